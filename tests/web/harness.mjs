@@ -1,0 +1,87 @@
+// Serves build/web on 127.0.0.1 the way the host does (including the photo
+// route) and opens the page in headless Chromium through playwright-core.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const webRoot = path.join(root, 'build/web');
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.jpg': 'image/jpeg',
+  '.png': 'image/png',
+  '.woff2': 'font/woff2',
+};
+
+// Resolves a request to a file in the tree, never outside it.
+function resolve(tree, reqUrl) {
+  const u = new URL(reqUrl, 'http://x');
+  let p = decodeURIComponent(u.pathname);
+  if (p.startsWith('/api/lectures/calendar')) p = `/photos/${u.searchParams.get('photo') ?? ''}.jpg`;
+  p = path.posix.normalize(p);
+  if (p.endsWith('/')) p += 'index.html';
+  const file = path.join(tree, p);
+  return file.startsWith(tree + path.sep) ? file : null;
+}
+
+export function serveTree(tree = webRoot) {
+  const server = http.createServer((req, res) => {
+    const file = resolve(tree, req.url);
+    fs.readFile(file ?? '', (err, body) => {
+      if (err) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
+      res.end(body);
+    });
+  });
+  return new Promise((ok) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      ok({ server, origin: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}
+
+export const chromiumArgs = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+export function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: chromiumArgs });
+}
+
+// Opens index.html of the served tree and waits until the page globals exist.
+// `waitFor` names the globals to wait for (the data object and the pick at least).
+export async function openPage({ tree = webRoot, waitFor = ['SV', 'pick'], viewport } = {}) {
+  const site = await serveTree(tree);
+  const browser = await launchBrowser();
+  const page = await browser.newPage(viewport ? { viewport } : {});
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.goto(`${site.origin}/index.html`);
+  await page.waitForFunction((names) => names.every((n) => window[n] !== undefined), waitFor, { timeout: 60000 });
+  return {
+    page,
+    browser,
+    origin: site.origin,
+    errors,
+    async close() {
+      await browser.close();
+      await site.close();
+    },
+  };
+}
