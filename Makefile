@@ -12,9 +12,14 @@ PYTHON  := /usr/bin/python3
 BUILD_TARGETS :=
 TEST_TARGETS  :=
 BENCH_TARGETS :=
+# Targets that together assemble the served page tree build/web (the host embeds it).
+WEB_TREE_TARGETS :=
 
 .PHONY: deps build test bench clean
 include $(sort $(wildcard mk/*.mk))
+
+.PHONY: web-tree
+web-tree: $(WEB_TREE_TARGETS)
 
 # Installs missing Debian and npm packages; a stamp keeps it quick when nothing changed.
 deps: $(BUILD)/.deps

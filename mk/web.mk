@@ -12,6 +12,7 @@ $(WEB_OUT)/index.html $(WEB_OUT)/fonts.css: $(WEB_OUT)/%: web/%
 .PHONY: web-page test-web
 web-page: $(WEB_OUT)/app.js $(WEB_OUT)/index.html $(WEB_OUT)/fonts.css
 BUILD_TARGETS += web-page
+WEB_TREE_TARGETS += web-page
 
 # Page logic and drawing: node's test runner; the drawing tests start headless Chromium.
 test-web: | $(BUILD)/.deps
