@@ -24,7 +24,10 @@ for tool in node npm; do
   command -v "$tool" >/dev/null || { echo "deps: $tool is needed (Node.js 18 or newer)" >&2; exit 1; }
 done
 
-# npm ci only when the lock file is newer than the last install.
-if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+# A clean install on a fresh clone; afterwards only when the lock file changed
+# (npm install, unlike npm ci, leaves the installed tree in place meanwhile).
+if [ ! -f node_modules/.package-lock.json ]; then
   npm ci --no-fund --no-audit --loglevel=error
+elif [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm install --no-fund --no-audit --loglevel=error
 fi
