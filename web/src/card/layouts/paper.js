@@ -1,0 +1,30 @@
+// Style 0: warm paper inside a double gold frame.
+import { drawAttribution } from '../attribution.js';
+import { mixColor, themeColor } from '../color.js';
+import { fitWideQuote } from '../draw.js';
+import { sansStack, serifStack } from '../fonts.js';
+import { wideFrame as f } from '../frame.js';
+import { drawLabel, fillCard, verticalGradient } from './common.js';
+
+const gold = '#b8924a';
+const x = 230;
+// The code tile ends inside the inner frame line, not at the usual edge.
+const codeRight = 1528;
+const codeBottomInset = 74;
+
+export function paperLayout(ctx, quote, hasCode, label) {
+  const theme = themeColor(label);
+  fillCard(ctx, verticalGradient(ctx, f.cardH, '#f7efe1', '#efe2c9'));
+  ctx.strokeStyle = gold;
+  ctx.lineWidth = 3;
+  ctx.strokeRect(46, 46, 1528, f.cardH - 92);
+  ctx.lineWidth = 1.2;
+  ctx.strokeRect(60, 60, 1500, f.cardH - 120);
+  drawLabel(ctx, label, `600 31px ${sansStack}`, mixColor(theme, '#3b2a1a', 0.4), 'left', x, 150);
+  ctx.fillStyle = gold;
+  ctx.fillRect(x, 166, 120, 3);
+  ctx.textAlign = 'left';
+  fitWideQuote(ctx, quote, (s) => `italic 400 ${s}px ${serifStack}`, '#2d2116', x, 1270, 200, f.shiftY(720), 1.34);
+  drawAttribution(ctx, quote, x, f.attribY, '#5a3d1e', '#4a3b2b', f.attribWidth(x, hasCode, codeRight));
+  return f.spotAt(codeRight, f.cardH - codeBottomInset);
+}
