@@ -1,0 +1,83 @@
+// The wallpaper: the day's calendar page laid on a dark desk with a soft
+// shadow, as a JPEG of exactly the screen's size.
+
+import { pickDay } from '../pick.js';
+import { makeCanvas, roundedRectPath } from './canvas.js';
+import { calendarYear, pageDefaults, renderPage } from './pipeline.js';
+
+// The page's top edge at this share of the screen height, this share left below it.
+const topShare = 0.174;
+const bottomShare = 0.234;
+const pageShare = 1 - topShare - bottomShare;
+const trimHeightMm = 148;
+const ground = '#2a2522';
+const paper = '#f3efe6';
+const jpegQuality = 0.9;
+
+// The density at which the page's trim is the page share of the screen height.
+export function wallpaperDpi(h) {
+  return Math.round(h * pageShare) / (trimHeightMm / 25.4);
+}
+
+// Where the trim lands on the screen, given the page geometry.
+export function pagePlacement(w, h, G) {
+  const tw = Math.round(G.trimW);
+  const th = Math.round(G.trimH);
+  return {
+    tw,
+    th,
+    px: Math.round((w - tw) / 2),
+    py: Math.round(h * topShare),
+    radius: Math.round(h * 0.007),
+  };
+}
+
+// The quote as the card should see it: the listen link of the quote itself,
+// when it has one, takes the place of the talk's share link. The id stays, so
+// the card cache is unaffected.
+export function quoteForCard(quote) {
+  const talk = { ...quote.talk };
+  if (typeof quote.link === 'string' && quote.link !== '') talk.share = quote.link;
+  return { ...quote, talk };
+}
+
+export async function render(w, h, iso) {
+  const pick = pickDay(iso);
+  const settings = { ...pageDefaults, design: 'window', cardMode: 'pick', card: pick.card };
+  const pageCanvas = makeCanvas(0, 0);
+  const { G } = await renderPage(
+    pageCanvas,
+    { year: calendarYear, day: pick.day, quote: quoteForCard(pick.quote), photo: pick.photo },
+    settings,
+    { dpi: wallpaperDpi(h) },
+  );
+
+  const out = makeCanvas(w, h);
+  const ctx = out.getContext('2d');
+  ctx.fillStyle = ground;
+  ctx.fillRect(0, 0, w, h);
+  const { tw, th, px, py, radius } = pagePlacement(w, h, G);
+  const corners = [radius, radius, radius, radius];
+
+  ctx.save();
+  ctx.shadowColor = 'rgba(0,0,0,.55)';
+  ctx.shadowBlur = h * 0.03;
+  ctx.shadowOffsetX = 0;
+  ctx.shadowOffsetY = h * 0.01;
+  roundedRectPath(ctx, px, py, tw, th, corners);
+  ctx.fillStyle = paper;
+  ctx.fill();
+  ctx.restore();
+
+  ctx.save();
+  roundedRectPath(ctx, px, py, tw, th, corners);
+  ctx.clip();
+  ctx.drawImage(pageCanvas, G.b, G.b, G.trimW, G.trimH, px, py, tw, th);
+  ctx.restore();
+
+  const url = out.toDataURL('image/jpeg', jpegQuality);
+  // Large canvases hold memory until collected; the engine frees it at once when emptied.
+  pageCanvas.width = 0;
+  out.width = 0;
+  return url;
+}
