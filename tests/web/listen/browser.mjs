@@ -1,0 +1,64 @@
+// Opens the served page tree in headless Chromium with the card test entry
+// (page-entry.js, bundled here) added as window.T. SV_CARD_TREE names another
+// tree to serve instead of build/web.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { build } from 'esbuild';
+import { openPage, root, webRoot } from '../harness.mjs';
+
+async function entryScript() {
+  const out = await build({
+    entryPoints: [path.join(root, 'tests/web/listen/page-entry.js')],
+    bundle: true,
+    write: false,
+    format: 'iife',
+    globalName: 'T',
+    target: 'es2020',
+    charset: 'utf8',
+    logLevel: 'warning',
+  });
+  return out.outputFiles[0].text;
+}
+
+export const cardTree = process.env.SV_CARD_TREE ?? webRoot;
+
+export async function openCardPage() {
+  for (const part of ['index.html', 'data.js', 'fonts.css', 'img/ven-qr.jpg']) {
+    if (!fs.existsSync(path.join(cardTree, part))) throw new Error(`${cardTree} lacks ${part}: run make build first`);
+  }
+  const opened = await openPage({ tree: cardTree, waitFor: ['SV'] });
+  await opened.page.addScriptTag({ content: await entryScript() });
+  await opened.page.waitForFunction(() => window.T !== undefined);
+  return opened;
+}
+
+// Where pictures of a test run are left for a person to look at.
+export const shotDir = path.join(root, 'build/test-shots');
+
+export function savePng(name, base64) {
+  fs.mkdirSync(shotDir, { recursive: true });
+  const file = path.join(shotDir, name);
+  fs.writeFileSync(file, Buffer.from(base64, 'base64'));
+  return file;
+}
+
+// Decodes every QR Code in a picture file with zbar; the texts it found.
+export function zbarRead(file) {
+  const out = execFileSync('zbarimg', ['--quiet', '--raw', '-Sbinary', file]);
+  return out.toString('utf8').replace(/\n$/, '');
+}
+
+// Card-unit point → canvas pixel at the given scale (centre of the pixel).
+export const px = (scale, x, y) => [Math.floor(x * scale), Math.floor(y * scale)];
+
+export const hexRgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+
+// Largest channel difference between a read pixel and an expected colour.
+export function colourDistance(rgba, hex) {
+  const want = typeof hex === 'string' ? hexRgb(hex) : hex;
+  return Math.max(...want.map((v, i) => Math.abs(v - rgba[i])));
+}
+
+export const tmpDir = () => fs.mkdtempSync(path.join(os.tmpdir(), 'sv-listen-'));
