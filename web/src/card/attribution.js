@@ -1,14 +1,13 @@
 // The attribution block of the wide layouts: name line, talk title (growing
 // upward as it wraps) and the date and place line on a fixed baseline.
 import { nameStack, sansStack } from './fonts.js';
-import { wideFrame } from './frame.js';
+import { nameSize, wideFrame } from './frame.js';
 import { cleanTitle, datePlaceText, shortenToWidth, wrapWords } from './text.js';
 
 const titleBase = 29;
 const titleFloor = 22;
 const titleMaxLines = 2;
 const nameText = 'HH VENRALD';
-const nameBase = 42;
 const dateBase = 28;
 
 const titleFont = (size) => `600 ${size}px ${sansStack}`;
@@ -41,7 +40,7 @@ export function drawAttribution(ctx, quote, x, baseline, nameColour, textColour,
   const nameY = baseline - rise;
   ctx.save();
   ctx.textAlign = 'left';
-  ctx.font = `500 ${nameBase + Math.max(0, bonus - 5)}px ${nameStack}`;
+  ctx.font = `500 ${nameSize + Math.max(0, bonus - 5)}px ${nameStack}`;
   ctx.fillStyle = nameColour;
   ctx.fillText(nameText, x, nameY);
   ctx.font = titleFont(size);

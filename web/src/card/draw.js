@@ -1,18 +1,19 @@
 // Drawing operations shared by the card layouts: the quote block with its
 // enlarged initial and gold marks, and the small ornaments.
 import { serifStack } from './fonts.js';
+import { attribGap, wideFactor, wideMinSize } from './frame.js';
 import { fitQuote, firstGrapheme } from './text.js';
 
 // Room kept below the quote block for the attribution: its gap plus a margin.
-const attributionRoom = 70 + 40;
+const attributionRoom = attribGap + 40;
 const openMark = '\u201c';
 const closeMark = '\u201d';
 
 // Fits the quote into its box (sizes grown for the wide card) and draws it
 // with the context's alignment.
 export function fitWideQuote(ctx, quote, fontFor, colour, x, width, top, bottom, lineHeight, largest = 96, smallest = 44) {
-  const floor = Math.max(Math.round(smallest * 1.1), 64);
-  const cap = Math.max(Math.round(largest * 1.1), floor);
+  const floor = Math.max(Math.round(smallest * wideFactor), wideMinSize);
+  const cap = Math.max(Math.round(largest * wideFactor), floor);
   const low = bottom - attributionRoom;
   const fit = fitQuote(ctx, quote.text, fontFor, width, low - top, cap, floor, lineHeight);
   ctx.fillStyle = colour;

@@ -1,0 +1,81 @@
+// Page-side helpers for the card tools and tests: renders cards with the
+// page's own renderer and reads pixels back from the PNG it yields.
+import { attributionRise } from '../../web/src/card/attribution.js';
+import { loadCardFonts } from '../../web/src/card/frame.js';
+import { renderCard } from '../../web/src/card/render.js';
+import { pickDay } from '../../web/src/pick.js';
+
+// The quote and style of a day, the quote prepared as the wallpaper does:
+// its talk's share link replaced by the quote's own link.
+function dayCard(iso) {
+  const p = pickDay(iso);
+  const quote = { ...p.quote, talk: { ...p.quote.talk } };
+  if (quote.link) quote.talk.share = quote.link;
+  return { quote, style: p.card };
+}
+
+function toBase64(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+async function sha256(bytes) {
+  const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return [...hash].map((b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// Looks at one rendered card: its type and size, the colours at the given
+// pixel points and, when asked, a digest of its pixels and the PNG bytes.
+async function inspect(blob, { points = [], digest = false, png = false }) {
+  const bitmap = await createImageBitmap(blob);
+  const canvas = document.createElement('canvas');
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
+  ctx.drawImage(bitmap, 0, 0);
+  const pixels = points.map(([x, y]) => [...ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data]);
+  return {
+    type: blob.type,
+    width: bitmap.width,
+    height: bitmap.height,
+    pixels,
+    digest: digest ? await sha256(ctx.getImageData(0, 0, canvas.width, canvas.height).data) : null,
+    png: png ? toBase64(new Uint8Array(await blob.arrayBuffer())) : null,
+  };
+}
+
+// Calls renderCard with `args` as given (so defaults can be tried) and
+// answers with what `inspect` sees, or with the failure's message.
+async function render({ args, ...wanted }) {
+  let blob;
+  try {
+    blob = await renderCard(...args);
+  } catch (e) {
+    return { error: String(e?.message ?? e) };
+  }
+  return inspect(blob, wanted);
+}
+
+// Starts every render before waiting for any, so that the calls overlap.
+async function renderTogether(jobs) {
+  const started = jobs.map(({ args }) => renderCard(...args));
+  const blobs = await Promise.all(started);
+  return Promise.all(blobs.map((blob, i) => inspect(blob, jobs[i])));
+}
+
+// The rise of a quote's attribution at a width, measured with the card fonts.
+async function rise(quote, width) {
+  await loadCardFonts();
+  const ctx = document.createElement('canvas').getContext('2d');
+  return attributionRise(ctx, quote, width);
+}
+
+// Milliseconds of one renderCard call: the draw and the PNG encoding.
+async function timeRender(quote, style, scale, height) {
+  const t0 = performance.now();
+  await renderCard(quote, style, quote.theme, scale, true, height);
+  return performance.now() - t0;
+}
+
+window.cardKit = { dayCard, render, renderTogether, rise, timeRender };
