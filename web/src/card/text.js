@@ -69,6 +69,8 @@ export function dateText(date) {
   // Years below 100 would otherwise be read as 1900 + year.
   when.setFullYear(y);
   try {
+    // The locale is named on purpose: the web view's default locale follows
+    // the process's LANG, which is often not British (C.UTF-8 gives US order).
     return when.toLocaleDateString('en-GB', { day: 'numeric', month: 'short', year: 'numeric' });
   } catch {
     // Without locale data keep the same form by hand.
