@@ -102,6 +102,17 @@ describe('the whole card', () => {
     });
   });
 
+  test('the canvas follows scale and height; the code tile follows the card bottom', async () => {
+    for (const [scale, height, w, h] of [[1, 1080, 1620, 1080], [0.5, 1578, 810, 789], [2, 1200.4, 3240, 2400]]) {
+      const card = await page.evaluate(([q, o]) => T.renderOne(q, 9, o), [monday.quote, { scale, height }]);
+      assert.deepEqual(card, { type: 'image/png', width: w, height: h });
+      const y = Math.round(height) - 390;
+      const [tile, above] = await page.evaluate((p) => T.pixels(p), [[1285 * scale, (y + 124) * scale], [1404 * scale, (y - 10) * scale]]);
+      assert.ok(colourDistance(tile, '#ffffff') <= 2, `${height}: tile margin ${tile}`);
+      assert.ok(colourDistance(above, gold) <= 12, `${height}: gold frame above the tile ${above}`);
+    }
+  });
+
   test('its code reads back as the link, with jsQR and with zbar', async () => {
     await page.evaluate((q) => T.renderOne(q, 9), monday.quote);
     // The tile at (1280, 1188) with its plate, in canvas pixels.
@@ -239,6 +250,10 @@ describe('the layout', () => {
 
       const pill = texts(log).filter((e) => e.fill === '#ffffff');
       assert.equal(pill.length, theme ? 1 : 0);
+      if (theme) {
+        const [{ width: w }] = await measure([[pillFont, theme.toUpperCase()]]);
+        assert.deepEqual(pill[0].args, [theme.toUpperCase(), 1528 - (w + 100) / 2, 51]);
+      }
       const taper = log.find((e) => e.op === 'fillRect' && e.args[1] === 47.5);
       assert.equal(!!taper, !!theme, 'a tapered rule exactly when there is a pill');
       const [solid, faded] = await probe([[theme ? 150 + taper.args[2] - 20 : 900, 49], [151, 49]]);
