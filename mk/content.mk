@@ -1,0 +1,15 @@
+# The sample content pack (data.js, photos/, img/ven-qr.jpg) written into the
+# page tree by a deterministic generator, and the checker that validates a pack.
+# The stamp keeps `make build` quiet while the generator is unchanged; the
+# generator itself redraws only the pictures whose record or drawing changed.
+CONTENT_GEN := $(wildcard content/gen/*.mjs content/gen/*.py) web/src/card/palette.js
+CONTENT_STAMP := $(BUILD)/.content
+
+$(CONTENT_STAMP): $(CONTENT_GEN) | $(BUILD)/.deps
+	node content/gen/main.mjs $(WEB_OUT)
+	@touch $@
+
+.PHONY: content
+content: $(CONTENT_STAMP)
+BUILD_TARGETS += content
+WEB_TREE_TARGETS += content
