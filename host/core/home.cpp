@@ -1,0 +1,59 @@
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "core/refresh.h"
+
+namespace selvary {
+namespace {
+
+constexpr mode_t kFolderMode = 0755;
+
+std::string join(std::string base, const std::string& name) {
+  if (base.empty()) return name;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base.back() != '/') base += '/';
+  return base + name;
+}
+
+std::string userHome() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "";
+}
+
+// Like mkdir -p: each missing folder along the path, ignoring failures (the
+// caller finds out when it writes into the folder).
+void makeFolders(const std::string& path) {
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      std::string part = path.substr(0, i);
+      if (part.empty() || part.back() == '/') continue;
+      if (mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string home() {
+  std::string base;
+  // LOCALAPPDATA wins when set at all, even empty (the folder is then relative
+  // to the working folder), which is what tests and the Windows form rely on.
+  if (const char* local = std::getenv("LOCALAPPDATA")) {
+    base = local;
+  } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else {
+    base = join(userHome(), ".local/share");
+  }
+  std::string path = join(base, kHomeName);
+  makeFolders(path);
+  return path;
+}
+
+}  // namespace selvary
