@@ -9,7 +9,11 @@ import { cardHeight, cardScale, openCardSession, rotation, sampleDate } from './
 
 async function main() {
   const iso = process.argv[2] || sampleDate;
-  if (!/^\d{4}-\d{2}-\d{2}$/.test(iso)) throw new Error(`not a date: ${iso} (YYYY-MM-DD)`);
+  const [y, m, d] = iso.split('-').map(Number);
+  const real = new Date(Date.UTC(y, m - 1, d));
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(iso) || real.getUTCMonth() !== m - 1 || real.getUTCDate() !== d) {
+    throw new Error(`not a calendar date: ${iso} (YYYY-MM-DD)`);
+  }
   const out = path.resolve(process.argv[3] || path.join(root, 'build/cards'));
   fs.mkdirSync(out, { recursive: true });
   const session = await openCardSession();
