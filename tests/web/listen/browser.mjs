@@ -2,7 +2,6 @@
 // (page-entry.js, bundled here) added as window.T. SV_CARD_TREE names another
 // tree to serve instead of build/web.
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { build } from 'esbuild';
@@ -60,5 +59,3 @@ export function colourDistance(rgba, hex) {
   const want = typeof hex === 'string' ? hexRgb(hex) : hex;
   return Math.max(...want.map((v, i) => Math.abs(v - rgba[i])));
 }
-
-export const tmpDir = () => fs.mkdtempSync(path.join(os.tmpdir(), 'sv-listen-'));

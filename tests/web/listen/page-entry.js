@@ -7,7 +7,7 @@ import { codeStyle, codeStyleSlot, setStyle9Frame, style9Layout } from '../../..
 import { captionColor, drawListenCode, loadEncoder, loadLogo, logoLoader } from '../../../web/src/card/listen.js';
 import { pickDay } from '../../../web/src/pick.js';
 
-export { codeStyleSlot, loadLogo, logoLoader, pickDay };
+export { codeStyleSlot, logoLoader, pickDay };
 
 let card = null;
 
