@@ -265,6 +265,39 @@ describe('the layout', () => {
       const V = bar.args[1] + 1.2;
       const E = lines.at(-1).args[2] + 0.4 * s;
       assert.equal(V, Math.max(1114, Math.round((E + cardH - 414) / 2)));
+      // The marks: the opening one's ink top level with the block top (the
+      // cap's ink top less 0.1 s), the closing one's 0.72 s above the last
+      // baseline, 10 after the last line's end. Ink boxes come back in whole
+      // units, hence the tolerance of 2.
+      const open = texts(log).find((e) => e.args[0] === '\u201c');
+      const close = texts(log).find((e) => e.args[0] === '\u201d');
+      const m = fontOf(open.font).size;
+      const [capInk] = await measure([[first.font, first.args[0]]]);
+      const last = lines.at(-1);
+      const [lastW] = await measure([[last.font, last.args[0]]]);
+      assert.ok(near(close.args[1], last.args[1] + lastW.width + 10), 'closing mark 10 after the line');
+      const paperRgb = [0xf6, 0xf1, 0xe7];
+      const openInk = await page.evaluate((a) => T.inkBox(...a), [0, Math.floor((open.args[2] - m) * S), 150 * S, Math.ceil(m * S), paperRgb]);
+      const closeInk = await page.evaluate((a) => T.inkBox(...a),
+        [Math.floor(close.args[1] * S), Math.floor((last.args[2] - s) * S), Math.ceil(m * S), Math.ceil(s * S), paperRgb]);
+      const blockTop = first.args[2] - capInk.ascent - 0.1 * s;
+      assert.ok(Math.abs(openInk.top / S - blockTop) <= 2, `opening mark top ${openInk.top / S} vs ${blockTop}`);
+      assert.ok(Math.abs(closeInk.top / S - (last.args[2] - 0.72 * s)) <= 2, `closing mark top ${closeInk.top / S}`);
+
+      // The block moves down from its nominal place, never up, to centre on
+      // the middle between the pill (or 110) and the floor, unless that would
+      // bring its bottom closer than 40 to the floor.
+      const q = 150 + 0.85 * s + 10;
+      const B0 = first.args[2];
+      const blockBottom = last.args[2] + 0.25 * s;
+      const centre = (blockTop + blockBottom) / 2;
+      const target = ((theme ? 95 : 110) + 1114) / 2;
+      assert.ok(B0 >= q - 1e-9, 'never moved up');
+      assert.ok(
+        (near(B0, q) && centre >= target - 1e-6) || near(centre, target) || near(blockBottom, 1114 - 40),
+        `block ${blockTop}..${blockBottom} centred at ${centre}, target ${target}`,
+      );
+
       const [left, gap, vein] = await probe([[745, V], [764, V], [814, V - 3]]);
       assert.ok(colourDistance(left, gold) <= 12, `left bar ${left}`);
       assert.ok(colourDistance(gap, paper) <= 0, 'between bar and lotus');
