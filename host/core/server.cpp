@@ -242,6 +242,13 @@ struct ContentServer::Impl {
     res.set_header("Accept-Ranges", "bytes");
     std::optional<std::vector<ByteRange>> ranges;
     if (req.has_header("Range")) ranges = byteRanges(req.get_header_value("Range"), data.size());
+    if (ranges && ranges->size() > 1) {
+      // Overlapping ranges that together ask for more than the file would make
+      // an answer many times its size: send the file once instead.
+      std::size_t total = 0;
+      for (const ByteRange& r : *ranges) total += r.last - r.first + 1;
+      if (total > data.size()) ranges.reset();
+    }
     if (ranges && ranges->empty()) {
       res.status = 416;
       res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));

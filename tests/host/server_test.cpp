@@ -219,6 +219,11 @@ TEST_F(ServerTest, ByteRanges) {
   EXPECT_NE(both.body.find(photo.substr(20, 10)), std::string::npos);
   EXPECT_NE(both.body.find("bytes 20-29/3000"), std::string::npos);
 
+  // Ranges that together ask for more than the file get the file, once.
+  Reply many = get("/photos/285.jpg", "Range: bytes=0-,0-,0-,-2999");
+  EXPECT_EQ(many.status, 200);
+  EXPECT_TRUE(many.body == photo);
+
   for (const char* range : {"bytes=3000-", "bytes=3000-3100,5000-"}) {
     SCOPED_TRACE(range);
     Reply beyond = get("/photos/285.jpg", std::string("Range: ") + range);
