@@ -33,6 +33,11 @@ after(async () => {
 const probe = (points) => page.evaluate((p) => T.pixels(p), points.map(([x, y]) => px(S, x, y)));
 const measure = (list) => page.evaluate((l) => T.measure(l), list);
 const layout = (quote, opts = {}) => page.evaluate(([q, o]) => T.layout9(q, o), [quote, opts]);
+// Texts of known length, so the layout tests do not hang on the day's quote.
+const short = 'Be still.';
+const medium = 'Whatever you do, do it as an offering, and the work itself becomes a prayer that carries you home.';
+const long = `${medium} When the mind wanders, bring it back gently, again and again, without anger; patience with oneself is the first patience, and the rest of the world learns it from there, slowly.`;
+const withText = (text) => ({ ...monday.quote, text });
 const withTalk = (talk) => ({ ...monday.quote, talk: { ...monday.quote.talk, ...talk } });
 
 // A font as the canvas reports it ("bold 56px ...", "italic 50px ..."), as
@@ -202,9 +207,8 @@ describe('the layout', () => {
   });
 
   test('rules: the left one on the ink of the opening mark, the right one only with a code', async () => {
-    const short = { ...monday.quote, text: 'Be still.' };
     const seen = [];
-    for (const [quote, hasCode] of [[short, true], [monday.quote, true], [monday.quote, false]]) {
+    for (const [quote, hasCode] of [[withText(short), true], [withText(long), true], [withText(long), false]]) {
       const { log } = await layout(quote, { hasCode });
       const xs = rules(log);
       assert.equal(xs.length, hasCode ? 2 : 1);
@@ -230,8 +234,10 @@ describe('the layout', () => {
   test('quote: sizes, drop cap colour, pill or none, divider below the text', async () => {
     const cases = [
       // [quote, theme, size or null, cap colour]
-      [{ ...monday.quote, text: 'Be still.' }, 'Service', 118, '#a36550'],
-      [monday.quote, '', null, '#7f75b4'],
+      [withText(short), 'Service', 118, '#a36550'],
+      [withText(medium), '', null, '#7f75b4'],
+      [withText(medium), 'Service', null, '#a36550'],
+      [withText(long), 'Service', null, '#a36550'],
       [monday.quote, monday.quote.theme, null, null],
     ];
     const B = {};
@@ -245,7 +251,7 @@ describe('the layout', () => {
       if (size) assert.equal(s, size);
       assert.ok(near(fontOf(first.font).size, s * 1.3865, 1e-3), `cap size ${first.font}`);
       if (capColour) assert.equal(first.fill, capColour);
-      B[theme || 'none'] = first.args[2];
+      if (quote.text === medium) B[theme || 'none'] = first.args[2];
       lines.forEach((e, i) => assert.ok(near(e.args[2], first.args[2] + i * 1.36 * s, 1e-9)));
 
       const pill = texts(log).filter((e) => e.fill === '#ffffff');
@@ -304,6 +310,6 @@ describe('the layout', () => {
       assert.ok(colourDistance(vein, gold) <= 30, `lotus vein ${vein}`);
     }
     // No pill: the block centres 7.5 lower ((110 − 95) / 2), when not held by the floor.
-    assert.ok(near(B.none - B[monday.quote.theme], 7.5, 1e-9), `${B.none} vs ${B[monday.quote.theme]}`);
+    assert.ok(near(B.none - B.Service, 7.5, 1e-9), `${B.none} vs ${B.Service}`);
   });
 });
