@@ -1,0 +1,29 @@
+// The XDG autostart entry that starts the program with the user's session.
+#pragma once
+
+#include <string>
+
+namespace selvary {
+
+// The entry's file name in $XDG_CONFIG_HOME/autostart.
+inline constexpr const char* kAutostartName = "VenraldSelvary.desktop";
+
+// One argument of an Exec line, quoted so that a launcher reads it back as
+// exactly `arg`: inside double quotes with ", `, $ and \ escaped, "%" doubled
+// for field codes, then backslashes and control characters escaped once more
+// for the desktop file's string syntax.
+std::string execQuote(const std::string& arg);
+
+// The whole entry for the program at `program`; `icon` may be empty.
+std::string autostartEntry(const std::string& program, const std::string& icon);
+
+// $XDG_CONFIG_HOME/autostart/VenraldSelvary.desktop ($XDG_CONFIG_HOME defaults
+// to ~/.config).
+std::string autostartPath();
+
+// Writes the entry (making the folder); failures are ignored.
+void writeAutostart(const std::string& program, const std::string& icon);
+// Deletes the entry; failures are ignored.
+void removeAutostart();
+
+}  // namespace selvary

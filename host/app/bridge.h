@@ -1,0 +1,20 @@
+// The page side of the bridge between host and page.
+#pragma once
+
+#include <string>
+
+namespace selvary {
+
+// Added to every document: defines window.svRun(width, height, date), which
+// renders through window.render, reads the link from window.pick and answers
+// through window.svDone (three empty texts on any failure); and, once the page
+// has loaded, polls every 200 ms until window.render and window.SV exist and
+// then calls window.svReady once.
+const std::string& startScript();
+
+// The page address for the content server's bound address ("127.0.0.1:PORT").
+std::string pageAddress(const std::string& boundAddress);
+// The origin that may call the bound functions.
+std::string pageOrigin(const std::string& boundAddress);
+
+}  // namespace selvary

@@ -1,0 +1,63 @@
+#include "app/icons.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <string_view>
+
+#define SELVARY_ICON(n) extern "C" const char selvary_icon_##n[], selvary_icon_##n##_end[];
+SELVARY_ICON(16)
+SELVARY_ICON(24)
+SELVARY_ICON(32)
+SELVARY_ICON(48)
+SELVARY_ICON(64)
+SELVARY_ICON(128)
+SELVARY_ICON(256)
+#undef SELVARY_ICON
+
+namespace selvary {
+namespace {
+
+struct Icon {
+  int size;
+  const char* begin;
+  const char* end;
+};
+
+const Icon kIcons[] = {
+    {16, selvary_icon_16, selvary_icon_16_end},    {24, selvary_icon_24, selvary_icon_24_end},
+    {32, selvary_icon_32, selvary_icon_32_end},    {48, selvary_icon_48, selvary_icon_48_end},
+    {64, selvary_icon_64, selvary_icon_64_end},    {128, selvary_icon_128, selvary_icon_128_end},
+    {256, selvary_icon_256, selvary_icon_256_end},
+};
+
+std::string iconPath(const std::string& iconsDir, int size) {
+  std::string n = std::to_string(size);
+  return iconsDir + "/hicolor/" + n + "x" + n + "/apps/" + kIconName + ".png";
+}
+
+}  // namespace
+
+std::string installIcons(const std::string& dataDir) {
+  std::string dir = dataDir + "/icons";
+  for (const Icon& icon : kIcons) {
+    std::string path = iconPath(dir, icon.size);
+    std::string_view want(icon.begin, static_cast<size_t>(icon.end - icon.begin));
+    gchar* have = nullptr;
+    gsize len = 0;
+    if (g_file_get_contents(path.c_str(), &have, &len, nullptr)) {
+      bool same = std::string_view(have, len) == want;
+      g_free(have);
+      if (same) continue;
+    }
+    gchar* parent = g_path_get_dirname(path.c_str());
+    g_mkdir_with_parents(parent, 0755);
+    g_free(parent);
+    g_file_set_contents(path.c_str(), want.data(), static_cast<gssize>(want.size()), nullptr);
+  }
+  return dir;
+}
+
+std::string largestIcon(const std::string& iconsDir) { return iconPath(iconsDir, 256); }
+
+}  // namespace selvary

@@ -1,0 +1,53 @@
+// Command line of the preview tool, selvary-render.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace selvary {
+
+// Largest width or height a preview may have.
+inline constexpr int kMaxPreviewSide = 16384;
+inline constexpr int kDefaultPreviewWidth = 1920;
+inline constexpr int kDefaultPreviewHeight = 1080;
+
+struct RenderJob {
+  std::string date;  // YYYY-MM-DD
+  int width = 0;
+  int height = 0;
+  std::string file;  // where the JPEG goes
+};
+
+struct RenderRequest {
+  std::vector<RenderJob> jobs;  // every date with every size, dates first
+  bool timings = false;         // print a JSON report on standard output
+  bool help = false;
+};
+
+inline constexpr const char* kRenderUsage =
+    "usage: selvary-render [--date YYYY-MM-DD]... [--days N] [--size WxH]... [-o|--out FILE.jpg|FOLDER] "
+    "[--timings]\n"
+    "Renders the wallpaper of each date (default: today in India Standard Time) at each size\n"
+    "(default: 1920x1080) through the program's own page host, and writes JPEG files.\n"
+    "  --days N     also the N-1 days after each date\n"
+    "  -o, --out    a .jpg file (one date and size only) or an existing folder (default: .),\n"
+    "               where files are named selvary-DATE-WxH.jpg\n"
+    "  --timings    print a JSON array: per render the file, link, milliseconds and the page's steps\n";
+
+// Whether `date` is a real calendar day written YYYY-MM-DD.
+bool validDate(const std::string& date);
+// "WxH" with both sides from 1 to kMaxPreviewSide; false otherwise.
+bool parseSize(const std::string& text, int& width, int& height);
+// The day `days` after `date` (a valid date), YYYY-MM-DD.
+std::string addDays(const std::string& date, int days);
+
+// The request, or the text of what is wrong with the command line (a missing
+// output folder included).
+std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::string>& args,
+                                                         const std::string& today);
+
+// A JSON string literal of `text` (UTF-8 passed through, controls escaped).
+std::string jsonString(const std::string& text);
+
+}  // namespace selvary

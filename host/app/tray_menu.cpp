@@ -1,0 +1,65 @@
+#include "app/tray_menu.h"
+
+namespace selvary {
+
+std::vector<MenuRow> menuRows(const std::string& siteHost) {
+  return {
+      {false, "Version 1.0 \u00B7 " + siteHost, "Check this page for the latest version", false, Command::none},
+      {true, "", "", false, Command::none},
+      {false, "Hear today\u2019s quote", "Plays the lecture from the moment Ostran says it", true, Command::listen},
+      {false, "Show today\u2019s quote again", "Puts today\u2019s quote back on the desktop", true,
+       Command::showAgain},
+      {true, "", "", false, Command::none},
+      {false, "Stop Selvary (until Windows starts again)", "", true, Command::stop},
+      {false, "Remove Selvary from this PC", "", true, Command::remove},
+  };
+}
+
+bool ClickGate::offer(Command c) {
+  std::lock_guard<std::mutex> g(m_);
+  if (!waiting_ || pending_ != Command::none || c == Command::none) return false;
+  pending_ = c;
+  cv_.notify_one();
+  return true;
+}
+
+Command ClickGate::next() {
+  std::unique_lock<std::mutex> l(m_);
+  waiting_ = true;
+  cv_.wait(l, [&] { return pending_ != Command::none; });
+  Command c = pending_;
+  pending_ = Command::none;
+  waiting_ = false;
+  return c;
+}
+
+bool runCommand(Command c, const TrayOps& ops) {
+  switch (c) {
+    case Command::listen: {
+      std::string link = ops.lastLink();
+      if (!link.empty()) ops.openLink(link);
+      return true;
+    }
+    case Command::showAgain:
+      ops.check(true);
+      return true;
+    case Command::stop:
+      ops.end();
+      return false;
+    case Command::remove:
+      ops.removeAutostart();
+      ops.message(kRemovedText);
+      ops.end();
+      return false;
+    case Command::none:
+      return true;
+  }
+  return true;
+}
+
+void commandLoop(ClickGate& gate, const TrayOps& ops) {
+  while (runCommand(gate.next(), ops)) {
+  }
+}
+
+}  // namespace selvary

@@ -1,0 +1,65 @@
+// The tray menu's rows and the loop that carries out its commands.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvary {
+
+enum class Command { none, listen, showAgain, stop, remove };
+
+struct MenuRow {
+  bool separator = false;
+  std::string title;
+  std::string hover;  // empty: none
+  bool enabled = true;
+  Command command = Command::none;
+};
+
+inline constexpr const char* kTrayTooltip = "Venrald Selvary 1.0";
+inline constexpr const char* kRemovedText =
+    "Selvary will no longer start with Windows. Your current wallpaper stays until you change it.";
+
+// The rows top to bottom; `siteHost` is the product page's host name.
+std::vector<MenuRow> menuRows(const std::string& siteHost);
+
+// Hands clicks from the UI thread to the command loop. A click is taken only
+// while the loop waits for one; clicks that come while a command runs are
+// dropped, never queued.
+class ClickGate {
+ public:
+  // From the menu (any thread). Returns whether the click was taken.
+  bool offer(Command c);
+  // Blocks until a click is taken.
+  Command next();
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool waiting_ = false;
+  Command pending_ = Command::none;
+};
+
+struct TrayOps {
+  std::function<std::string()> lastLink;
+  std::function<void(const std::string& link)> openLink;
+  std::function<void(bool force)> check;
+  std::function<void()> removeAutostart;
+  // Shows the text and returns once the user has closed it.
+  std::function<void(const std::string& text)> message;
+  // Ends the program (exit code 0); does not return in the real program.
+  std::function<void()> end;
+};
+
+// Carries out one command; returns false when the program is to end.
+bool runCommand(Command c, const TrayOps& ops);
+
+// The command loop: waits for a click, carries it out to the end, and waits
+// again, until a command ends the program.
+void commandLoop(ClickGate& gate, const TrayOps& ops);
+
+}  // namespace selvary

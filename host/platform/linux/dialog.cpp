@@ -1,0 +1,26 @@
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "desktop.h"
+#include "ui_thread.h"
+
+namespace selvary::desktop {
+
+void message(const std::string& text) {
+  if (!gdk_display_get_default()) {
+    std::fprintf(stderr, "Venrald Selvary: %s\n", text.c_str());
+    return;
+  }
+  dispatchAndWait([&] {
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), "Venrald Selvary");
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+  });
+}
+
+}  // namespace selvary::desktop

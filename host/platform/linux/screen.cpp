@@ -1,0 +1,54 @@
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "desktop.h"
+
+namespace selvary::desktop {
+namespace {
+
+// Width in the high half, height in the low half: one atomic word, so a reader
+// never sees the width of one mode with the height of another.
+std::atomic<std::uint64_t> cached{0};
+
+void refresh() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  // X servers without a chosen primary output (Xvfb among them) report none.
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  int scale = gdk_monitor_get_scale_factor(monitor);
+  std::uint64_t w = static_cast<std::uint32_t>(r.width * scale);
+  std::uint64_t h = static_cast<std::uint32_t>(r.height * scale);
+  cached.store(w << 32 | h);
+}
+
+void onChange() { refresh(); }
+
+}  // namespace
+
+// GDK may only be used on the UI thread, while the refresh cycle asks for the
+// size from its own threads: the size is read here, on the UI thread, whenever
+// GDK reports a change, and handed out from the cache.
+void watchScreen() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return;
+  GdkScreen* screen = gdk_display_get_default_screen(display);
+  g_signal_connect(screen, "size-changed", G_CALLBACK(onChange), nullptr);
+  g_signal_connect(screen, "monitors-changed", G_CALLBACK(onChange), nullptr);
+  g_signal_connect(display, "monitor-added", G_CALLBACK(onChange), nullptr);
+  g_signal_connect(display, "monitor-removed", G_CALLBACK(onChange), nullptr);
+  refresh();
+}
+
+void screenSize(int& width, int& height) {
+  std::uint64_t v = cached.load();
+  width = static_cast<int>(v >> 32);
+  height = static_cast<int>(v & 0xFFFFFFFFu);
+}
+
+}  // namespace selvary::desktop

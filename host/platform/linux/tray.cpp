@@ -1,0 +1,73 @@
+#include "tray.h"
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <atomic>
+
+#include "ui_thread.h"
+
+namespace selvary::desktop {
+
+struct Tray::Impl {
+  AppIndicator* indicator = nullptr;
+  GtkWidget* menu = nullptr;
+  std::function<void(Command)> onClick;
+  std::vector<std::pair<Impl*, Command>> slots;
+  std::atomic<bool> quitting{false};
+};
+
+namespace {
+
+void onActivate(GtkMenuItem*, gpointer data) {
+  auto* slot = static_cast<std::pair<Tray::Impl*, Command>*>(data);
+  slot->first->onClick(slot->second);
+}
+
+}  // namespace
+
+std::unique_ptr<Tray> Tray::create(const std::string& iconThemePath, const std::string& iconName,
+                                   const std::vector<MenuRow>& rows, std::function<void(Command)> onClick) {
+  auto impl = std::make_unique<Impl>();
+  impl->onClick = std::move(onClick);
+  impl->slots.reserve(rows.size());  // the signal handlers keep pointers into it
+
+  impl->indicator = app_indicator_new_with_path("venrald-selvary", iconName.c_str(),
+                                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconThemePath.c_str());
+  app_indicator_set_title(impl->indicator, kTrayTooltip);
+
+  impl->menu = gtk_menu_new();
+  for (const MenuRow& row : rows) {
+    GtkWidget* item;
+    if (row.separator) {
+      item = gtk_separator_menu_item_new();
+    } else {
+      item = gtk_menu_item_new_with_label(row.title.c_str());
+      if (!row.hover.empty()) gtk_widget_set_tooltip_text(item, row.hover.c_str());
+      gtk_widget_set_sensitive(item, row.enabled);
+      if (row.enabled && row.command != Command::none) {
+        impl->slots.emplace_back(impl.get(), row.command);
+        g_signal_connect(item, "activate", G_CALLBACK(onActivate), &impl->slots.back());
+      }
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(impl->menu), item);
+  }
+  gtk_widget_show_all(impl->menu);
+  app_indicator_set_menu(impl->indicator, GTK_MENU(impl->menu));
+  app_indicator_set_status(impl->indicator, APP_INDICATOR_STATUS_ACTIVE);
+  return std::unique_ptr<Tray>(new Tray(std::move(impl)));
+}
+
+Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Tray::~Tray() {
+  if (impl_->indicator) g_object_unref(impl_->indicator);
+}
+
+void Tray::quit() {
+  if (impl_->quitting.exchange(true)) return;
+  AppIndicator* indicator = impl_->indicator;
+  dispatch([indicator] { app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE); });
+}
+
+}  // namespace selvary::desktop

@@ -1,0 +1,79 @@
+#include "ui_thread.h"
+
+#include <gtk/gtk.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace selvary::desktop {
+namespace {
+
+std::thread::id uiThread;
+std::mutex queueLock;
+std::deque<std::function<void()>> queue;
+// True while an idle source is attached that will drain the queue; it keeps
+// exactly one drainer alive, so functions cannot overtake each other the way
+// separately queued GLib sources of equal priority may.
+bool drainScheduled = false;
+
+gboolean drain(gpointer) {
+  for (;;) {
+    std::function<void()> fn;
+    {
+      std::lock_guard<std::mutex> g(queueLock);
+      if (queue.empty()) {
+        drainScheduled = false;
+        return G_SOURCE_REMOVE;
+      }
+      fn = std::move(queue.front());
+      queue.pop_front();
+    }
+    fn();
+  }
+}
+
+}  // namespace
+
+void markUiThread() { uiThread = std::this_thread::get_id(); }
+
+bool onUiThread() { return std::this_thread::get_id() == uiThread; }
+
+void dispatch(std::function<void()> fn) {
+  std::lock_guard<std::mutex> g(queueLock);
+  queue.push_back(std::move(fn));
+  if (!drainScheduled) {
+    drainScheduled = true;
+    // An idle source is never run inside this call, even on the UI thread.
+    g_idle_add_full(G_PRIORITY_DEFAULT, drain, nullptr, nullptr);
+  }
+}
+
+void dispatchAndWait(const std::function<void()>& fn) {
+  if (onUiThread()) {
+    fn();
+    return;
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool finished = false;
+  dispatch([&] {
+    fn();
+    std::lock_guard<std::mutex> g(m);
+    finished = true;
+    cv.notify_one();
+  });
+  std::unique_lock<std::mutex> l(m);
+  cv.wait(l, [&] { return finished; });
+}
+
+void runLoop() { gtk_main(); }
+
+void quitLoop() {
+  dispatch([] {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
+}
+
+}  // namespace selvary::desktop

@@ -1,0 +1,94 @@
+// The autostart entry: a session launcher must read back exactly the
+// program's path, whatever characters it holds.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/autostart.h"
+
+namespace selvary {
+namespace {
+
+// Reads the Exec line as a launcher does: the key file's string escapes, then
+// the shell-like quoting, then the "%%" field code.
+std::string launchedProgram(const std::string& entry) {
+  GKeyFile* kf = g_key_file_new();
+  EXPECT_TRUE(g_key_file_load_from_data(kf, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
+  gchar* exec = g_key_file_get_string(kf, "Desktop Entry", "Exec", nullptr);
+  g_key_file_free(kf);
+  EXPECT_NE(exec, nullptr);
+  if (!exec) return {};
+  gint argc = 0;
+  gchar** argv = nullptr;
+  EXPECT_TRUE(g_shell_parse_argv(exec, &argc, &argv, nullptr)) << exec;
+  g_free(exec);
+  EXPECT_EQ(argc, 1);
+  std::string arg = argc > 0 ? argv[0] : "";
+  g_strfreev(argv);
+  std::string out;
+  for (size_t i = 0; i < arg.size(); ++i) {
+    if (arg[i] == '%' && i + 1 < arg.size() && arg[i + 1] == '%') ++i;
+    out += arg[i];
+  }
+  return out;
+}
+
+TEST(AutostartEntry, PlainPathIsQuoted) {
+  EXPECT_EQ(autostartEntry("/home/ana/.local/share/Venrald Selvary/selvary", ""),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Venrald Selvary\n"
+            "Exec=\"/home/ana/.local/share/Venrald Selvary/selvary\"\n");
+}
+
+TEST(AutostartEntry, EveryPathReadsBackUnchanged) {
+  const char* paths[] = {
+      "/home/ana/.local/share/Venrald Selvary/selvary",
+      "/home/o\"brien/selvary",
+      "/home/$USER/`id`/selvary",
+      "/home/back\\slash/selvary",
+      "/home/100%/%f %U/selvary",
+      "/home/ünï cödé/selvary",
+      "/home/tab\there/selvary",
+  };
+  for (const char* p : paths) {
+    EXPECT_EQ(launchedProgram(autostartEntry(p, "")), p) << p;
+  }
+}
+
+TEST(AutostartEntry, IconLineKeepsItsPath) {
+  std::string entry = autostartEntry("/x/selvary", "/x/icons/a\\b.png");
+  GKeyFile* kf = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_data(kf, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
+  gchar* icon = g_key_file_get_string(kf, "Desktop Entry", "Icon", nullptr);
+  EXPECT_STREQ(icon, "/x/icons/a\\b.png");
+  g_free(icon);
+  g_key_file_free(kf);
+}
+
+TEST(AutostartFile, WrittenAndRemovedUnderTheConfigFolder) {
+  gchar* dir = g_dir_make_tmp("selvary-autostart-XXXXXX", nullptr);
+  ASSERT_NE(dir, nullptr);
+  g_setenv("XDG_CONFIG_HOME", dir, TRUE);
+  std::string path = std::string(dir) + "/autostart/VenraldSelvary.desktop";
+  EXPECT_EQ(autostartPath(), path);
+
+  writeAutostart("/p/selvary", "");
+  gchar* text = nullptr;
+  ASSERT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr));
+  EXPECT_EQ(std::string(text), autostartEntry("/p/selvary", ""));
+  g_free(text);
+
+  removeAutostart();
+  EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+  removeAutostart();  // a second remove finds nothing and is no failure
+
+  g_rmdir((std::string(dir) + "/autostart").c_str());
+  g_rmdir(dir);
+  g_free(dir);
+}
+
+}  // namespace
+}  // namespace selvary

@@ -1,0 +1,311 @@
+"""A throw-away desktop session for the real program: an Xvfb screen, a
+session bus, and private data, config, runtime and home folders.
+
+Used by the end-to-end tests and by `make run` on a machine without a desktop.
+"""
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import urllib.parse
+from datetime import datetime, timedelta, timezone
+
+IST = timezone(timedelta(hours=5, minutes=30))
+DATA_NAME = "Venrald Selvary"
+INSTALLED_NAME = "selvary"
+AUTOSTART_NAME = "VenraldSelvary.desktop"
+INDICATOR_PATH = "/org/ayatana/NotificationItem/venrald_selvary/Menu"
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def today_ist():
+    return datetime.now(IST).strftime("%Y-%m-%d")
+
+
+def adopt_orphans():
+    """Makes this process the one that collects the exit status of programs
+    that its children start and leave behind (the installed copy that a first
+    start launches), so a test can read how they ended."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def wait_for(what, probe, timeout, step=0.2):
+    """Polls probe() until it gives something true; returns it, or raises."""
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TimeoutError("gave up waiting for " + what)
+        time.sleep(step)
+
+
+def wait_exit(pid, timeout):
+    """Exit code of a child or adopted process, or None when it still runs."""
+    end = time.monotonic() + timeout
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return os.waitstatus_to_exitcode(status)
+        if time.monotonic() > end:
+            return None
+        time.sleep(0.1)
+
+
+def alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def processes():
+    """(pid, parent pid, command name, executable) of every process we may see."""
+    out = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                stat = f.read()
+            comm = stat[stat.index("(") + 1 : stat.rindex(")")]
+            ppid = int(stat.rsplit(")", 1)[1].split()[1])
+            try:
+                exe = os.readlink("/proc/%s/exe" % name)
+            except OSError:
+                exe = ""
+            out.append((int(name), ppid, comm, exe))
+        except (OSError, ValueError):
+            continue
+    return out
+
+
+def descendants(pid):
+    procs = processes()
+    found, frontier = [], {pid}
+    while frontier:
+        nxt = {p for p, pp, _, _ in procs if pp in frontier}
+        found += [x for x in procs if x[0] in nxt]
+        frontier = nxt
+    return found
+
+
+def web_processes(pid):
+    return [p for p, _, comm, _ in descendants(pid) if comm.startswith("WebKitWebProces")]
+
+
+def running_from(path):
+    """Pids of processes whose executable is the file at path."""
+    real = os.path.realpath(path)
+    return [p for p, _, _, exe in processes() if exe == real]
+
+
+class Session:
+    """Xvfb plus private folders. The session bus is the one this process runs
+    under (dbus-run-session), or a private one started here."""
+
+    def __init__(self, width=1920, height=1080, root=None):
+        self.root = root or tempfile.mkdtemp(prefix="selvary-e2e-")
+        self.local = os.path.join(self.root, "local")
+        self.config = os.path.join(self.root, "config")
+        self.runtime = os.path.join(self.root, "runtime")
+        self.home = os.path.join(self.root, "home")
+        self.bin = os.path.join(self.root, "bin")
+        self.opened = os.path.join(self.root, "opened.txt")
+        for d in (self.local, self.config, self.runtime, self.home, self.bin):
+            os.makedirs(d, exist_ok=True)
+        os.chmod(self.runtime, 0o700)
+        # The default handler for web addresses: writes down what it was asked
+        # to open instead of starting a browser.
+        opener = os.path.join(self.bin, "xdg-open")
+        with open(opener, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened)
+        os.chmod(opener, 0o755)
+        self.xvfb = None
+        self.bus = None
+        self.display = None
+        self.env = None
+        self._start(width, height)
+
+    def _start(self, width, height):
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        env = dict(os.environ)
+        for k in ("WAYLAND_DISPLAY", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CURRENT_DESKTOP"):
+            env.pop(k, None)
+        env.update({
+            "DISPLAY": self.display,
+            "LOCALAPPDATA": self.local,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "HOME": self.home,
+            "GSETTINGS_BACKEND": "keyfile",
+            "PATH": self.bin + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+            "NO_AT_BRIDGE": "1",
+        })
+        if not env.get("DBUS_SESSION_BUS_ADDRESS"):
+            self.bus = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.env = env
+
+    def close(self, keep=False):
+        for p in (self.xvfb, self.bus):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        if not keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # The program's files.
+    @property
+    def data(self):
+        return os.path.join(self.local, DATA_NAME)
+
+    @property
+    def installed(self):
+        return os.path.join(self.data, INSTALLED_NAME)
+
+    @property
+    def autostart(self):
+        return os.path.join(self.config, "autostart", AUTOSTART_NAME)
+
+    def pictures(self):
+        if not os.path.isdir(self.data):
+            return []
+        return sorted(os.path.join(self.data, n) for n in os.listdir(self.data)
+                      if re.fullmatch(r"quote-\d+\.jpg", n))
+
+    def showing(self):
+        try:
+            with open(os.path.join(self.data, "showing.txt"), encoding="utf-8") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def gsetting(self, key):
+        out = subprocess.run(["gsettings", "get", "org.gnome.desktop.background", key],
+                             env=self.env, capture_output=True, text=True, check=True)
+        return out.stdout.strip()
+
+    def opened_links(self):
+        try:
+            with open(self.opened) as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    # Starting and driving.
+    def start(self, program, **kw):
+        return subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=kw.pop("stderr", subprocess.DEVNULL), **kw)
+
+    def run(self, args, **kw):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, **kw)
+
+    def set_mode(self, width, height):
+        """Switches the screen to a new size (Xvfb cannot grow past the size it
+        started with)."""
+        name = "%dx%d_sv" % (width, height)
+        out = self.run(["xrandr", "--query"], check=True).stdout
+        output = re.search(r"^(\S+) connected", out, re.M).group(1)
+        if name not in out:
+            # A mode line; Xvfb ignores the timings.
+            self.run(["xrandr", "--newmode", name, "60", str(width), str(width + 8), str(width + 16),
+                      str(width + 24), str(height), str(height + 1), str(height + 2), str(height + 3)],
+                     check=True)
+            self.run(["xrandr", "--addmode", output, name], check=True)
+        self.run(["xrandr", "--output", output, "--mode", name], check=True)
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", "-display", self.display, path], check=True)
+
+    # The tray, over its D-Bus menu.
+    def bus_call(self, dest, path, method, *args):
+        out = self.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+                        "--method", method, "--", *args], timeout=20)
+        if out.returncode != 0:
+            raise RuntimeError(out.stderr.strip())
+        return out.stdout.strip()
+
+    def bus_name_of(self, pid):
+        names = self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames")
+        for name in re.findall(r"'(:[0-9.]+)'", names):
+            try:
+                owner = self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                      "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
+            except RuntimeError:
+                continue
+            if re.search(r"\b%d\b" % pid, owner):
+                try:
+                    self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect")
+                    return name
+                except RuntimeError:
+                    continue
+        return None
+
+    def tray(self, pid, timeout=60):
+        name = wait_for("the tray menu of %d on the session bus" % pid, lambda: self.bus_name_of(pid), timeout, 0.5)
+        return Tray(self, name)
+
+
+class Tray:
+    """The indicator's menu as a tray host sees it (com.canonical.dbusmenu)."""
+
+    def __init__(self, session, name):
+        self.session = session
+        self.name = name
+
+    def layout(self):
+        """[(id, label, enabled, is separator)] of the menu's rows, top to bottom."""
+        text = self.session.bus_call(self.name, INDICATOR_PATH, "com.canonical.dbusmenu.GetLayout",
+                                     "0", "-1", "[]")
+        rows = []
+        for m in re.finditer(r"<\((\d+), \{([^}]*)\}, @av \[\]\)>", text):
+            props = m.group(2)
+            label = re.search(r"'label': <'((?:[^'\\]|\\.)*)'>", props) or \
+                re.search(r"'label': <\"((?:[^\"\\]|\\.)*)\">", props)
+            rows.append((int(m.group(1)), label.group(1) if label else "",
+                         "'enabled': <false>" not in props, "'separator'" in props))
+        return rows
+
+    def click(self, label):
+        for ident, text, _, _ in self.layout():
+            if text == label:
+                self.session.bus_call(self.name, INDICATOR_PATH, "com.canonical.dbusmenu.Event",
+                                      str(ident), "clicked", "<int32 0>", "0")
+                return
+        raise KeyError(label)
+
+
+def file_uri(path):
+    return "file://" + urllib.parse.quote(path)
+
+
+def terminate(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
