@@ -119,8 +119,17 @@ def master_weights(font, low, high):
     return sorted(weights)
 
 
-def merged_master(split_fonts, weight):
-    pinned = [as_file(instancer.instantiateVariableFont(f, {'wght': weight})) for f in split_fonts]
+def merged_master(split_data, weight):
+    """The splits pinned at `weight` and merged into one static font.
+
+    Each split is read afresh from its bytes and pinned in place: cheaper than
+    the deep copy the instancer otherwise makes of the whole font.
+    """
+    pinned = []
+    for data in split_data:
+        font = TTFont(io.BytesIO(data))
+        instancer.instantiateVariableFont(font, {'wght': weight}, inplace=True)
+        pinned.append(as_file(font))
     return Merger().merge(pinned)
 
 
@@ -137,6 +146,7 @@ def build_variable(face):
 
     # Design coordinates are the source's normalised (post-avar) values, so the
     # rebuilt avar maps weights exactly as the source's did.
+    split_data = [as_file(f).getvalue() for f in splits]
     user_points = {low, high, src_axis.defaultValue}
     user_points.update(w for w in (round(_denormalize(ref, k)) for k in _avar(ref)) if low < w < high)
     doc = DesignSpaceDocument()
@@ -148,7 +158,7 @@ def build_variable(face):
     for weight in master_weights(ref, low, high):
         source = SourceDescriptor()
         source.name = f'wght{weight}'
-        source.font = merged_master(splits, weight)
+        source.font = merged_master(split_data, weight)
         source.location = {'Weight': user_to_normalized(ref, weight)}
         doc.addSource(source)
 
