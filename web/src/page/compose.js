@@ -4,6 +4,7 @@
 import { pickDay } from '../pick.js';
 import { makeCanvas, roundedRectPath } from './canvas.js';
 import { calendarYear, pageDefaults, renderPage } from './pipeline.js';
+import { noteStep, stopwatch, timeSync } from './timings.js';
 
 // The page's top edge at this share of the screen height, this share left below it.
 const topShare = 0.174;
@@ -41,17 +42,9 @@ export function quoteForCard(quote) {
   return { ...quote, talk };
 }
 
-export async function render(w, h, iso) {
-  const pick = pickDay(iso);
-  const settings = { ...pageDefaults, design: 'window', cardMode: 'pick', card: pick.card };
-  const pageCanvas = makeCanvas(0, 0);
-  const { G } = await renderPage(
-    pageCanvas,
-    { year: calendarYear, day: pick.day, quote: quoteForCard(pick.quote), photo: pick.photo },
-    settings,
-    { dpi: wallpaperDpi(h) },
-  );
-
+// The screen-sized picture: the ground, the page's shadowed paper and the
+// page's trim on it.
+function composeWallpaper(w, h, pageCanvas, G) {
   const out = makeCanvas(w, h);
   const ctx = out.getContext('2d');
   ctx.fillStyle = ground;
@@ -75,9 +68,26 @@ export async function render(w, h, iso) {
   ctx.drawImage(pageCanvas, G.b, G.b, G.trimW, G.trimH, px, py, tw, th);
   ctx.restore();
 
-  const url = out.toDataURL('image/jpeg', jpegQuality);
+  return out;
+}
+
+export async function render(w, h, iso) {
+  const elapsed = stopwatch();
+  const pick = pickDay(iso);
+  const settings = { ...pageDefaults, design: 'window', cardMode: 'pick', card: pick.card };
+  const pageCanvas = makeCanvas(0, 0);
+  const { G } = await renderPage(
+    pageCanvas,
+    { year: calendarYear, day: pick.day, quote: quoteForCard(pick.quote), photo: pick.photo },
+    settings,
+    { dpi: wallpaperDpi(h) },
+  );
+
+  const out = timeSync('compose', () => composeWallpaper(w, h, pageCanvas, G));
+  const url = timeSync('jpeg', () => out.toDataURL('image/jpeg', jpegQuality));
   // Large canvases hold memory until collected; the engine frees it at once when emptied.
   pageCanvas.width = 0;
   out.width = 0;
+  noteStep('total', elapsed());
   return url;
 }

@@ -6,6 +6,7 @@ import { wideW } from '../card/frame.js';
 import { serifStack, sansStack, titleStack } from '../card/fonts.js';
 import { pageGeometry } from './geometry.js';
 import { designById } from './designs.js';
+import { noteStep, stepTotal, stopwatch, timeStep, timeSync } from './timings.js';
 
 // Day indexes are read in a leap year, so every index 1 to 366 is a date.
 export const calendarYear = 2028;
@@ -81,8 +82,14 @@ export function cardBitmap(quote, style, scale, height) {
   const key = `${quote.id}|${style}|${scale}|${height}`;
   const held = cardCache.get(key);
   if (held) return held;
+  const elapsed = stopwatch();
+  const encodedBefore = stepTotal('cardEncode');
   const pending = new Promise((ok) => ok(sources.renderCard(quote, style, quote.theme, scale, true, height)))
-    .then((png) => sources.decodeCard(png))
+    .then((png) => {
+      // The card renderer reports its PNG encode itself; the rest of its time is drawing.
+      noteStep('cardDraw', elapsed() - (stepTotal('cardEncode') - encodedBefore));
+      return timeStep('cardDecode', () => sources.decodeCard(png));
+    })
     .catch((err) => {
       forget(cardCache, key, pending);
       throw err;
@@ -125,13 +132,13 @@ export function dateOfDay(year, day) {
 }
 
 export async function renderPage(canvas, day, settings, options) {
-  await preloadFonts();
+  await timeStep('fonts', preloadFonts);
   const G = pageGeometry(settings, options.dpi);
   const style = cardStyleFor(day.day, settings);
   const cardHeight = Math.round((wideW * G.card.h) / G.card.w);
   const [cardImage, photoImage] = await Promise.all([
     cardBitmap(day.quote, style, cardScale, cardHeight),
-    loadPhoto(day.photo.n, false),
+    timeStep('photo', () => loadPhoto(day.photo.n, false)),
   ]);
   canvas.width = G.W;
   canvas.height = G.H;
@@ -140,6 +147,6 @@ export async function renderPage(canvas, day, settings, options) {
   ctx.imageSmoothingQuality = 'high';
   const date = dateOfDay(day.year, day.day);
   const design = designById(chooseDesign(day.day, settings, day.photo));
-  const photoDpi = design.draw(ctx, cardImage, day.photo, photoImage, date, G, style);
+  const photoDpi = timeSync('pageDraw', () => design.draw(ctx, cardImage, day.photo, photoImage, date, G, style));
   return { photoDpi, G };
 }
