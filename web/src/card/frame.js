@@ -1,6 +1,7 @@
 // The steps every card renderer shares: theme fallback, font loading, the card
 // canvas, the listen link, the frame values of the wide card and PNG encoding.
 import { serifStack, sansStack } from './fonts.js';
+import { timeStep } from '../page/timings.js';
 
 export const wideW = 1620;
 export const baseH = 1080;
@@ -97,7 +98,7 @@ export function createFrame() {
 export const wideFrame = createFrame();
 
 export function encodePng(canvas) {
-  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png')).then((blob) => {
+  return timeStep('cardEncode', () => new Promise((resolve) => canvas.toBlob(resolve, 'image/png'))).then((blob) => {
     if (!blob) throw new Error('no image');
     return blob;
   });
