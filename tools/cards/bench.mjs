@@ -33,12 +33,18 @@ async function main() {
       // The first call of a style pays for fonts, encoder and logo; leave it out.
       await time(s);
       const samples = [];
-      for (let i = 0; i < runs; i++) samples.push(await time(s));
+      const encodes = [];
+      for (let i = 0; i < runs; i++) {
+        const t = await time(s);
+        samples.push(t.total);
+        if (t.encode !== null) encodes.push(t.encode);
+      }
       all.push(...samples);
       styles[s] = {
         median: round1(median(samples)),
         min: round1(Math.min(...samples)),
         max: round1(Math.max(...samples)),
+        encodeMedian: encodes.length ? round1(median(encodes)) : null,
         samples: samples.map(round1),
       };
     }
@@ -49,6 +55,8 @@ async function main() {
     what: 'renderCard at scale 2, 3240 x 3156 pixels: draw and PNG encoding, milliseconds',
     engine: 'headless Chromium',
     cpu: os.cpus()[0]?.model ?? 'unknown',
+    cpus: os.cpus().length,
+    load: os.loadavg().map(round1),
     date: sampleDate,
     quote: quoteId,
     runs,
@@ -61,7 +69,8 @@ async function main() {
   console.log(`renderCard at scale 2 (${runs} runs per style after one warm-up), ms:`);
   for (const s of rotation) {
     const r = styles[s];
-    console.log(`  style ${s}: median ${r.median}  min ${r.min}  max ${r.max}`);
+    const enc = r.encodeMedian === null ? '' : `  (PNG encoding ${r.encodeMedian})`;
+    console.log(`  style ${s}: median ${r.median}  min ${r.min}  max ${r.max}${enc}`);
   }
   console.log(`  all styles: median ${report.median}`);
   console.log(`written ${path.relative(process.cwd(), out)}`);

@@ -71,11 +71,18 @@ async function rise(quote, width) {
   return attributionRise(ctx, quote, width);
 }
 
-// Milliseconds of one renderCard call: the draw and the PNG encoding.
+// Milliseconds of one renderCard call (the draw and the PNG encoding), and of
+// the encoding alone where the page records its step timings (else null).
 async function timeRender(quote, style, scale, height) {
-  const t0 = performance.now();
-  await renderCard(quote, style, quote.theme, scale, true, height);
-  return performance.now() - t0;
+  const steps = {};
+  globalThis.renderTimings = steps;
+  try {
+    const t0 = performance.now();
+    await renderCard(quote, style, quote.theme, scale, true, height);
+    return { total: performance.now() - t0, encode: steps.cardEncode ?? null };
+  } finally {
+    globalThis.renderTimings = undefined;
+  }
 }
 
 window.cardKit = { dayCard, render, renderTogether, rise, timeRender };
