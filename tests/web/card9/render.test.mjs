@@ -118,6 +118,22 @@ describe('the whole card', () => {
     }
   });
 
+  test('"Other" shows the second theme, or no pill when there is none usable', async () => {
+    // Pill and tapered rule, above anything the quote draws.
+    const top = [0, 0, 3240, 200];
+    const topOf = async (quote) => {
+      await page.evaluate((q) => T.renderOne(q, 9, { scale: 2 }), quote);
+      return page.evaluate((r) => T.digest(...r), top);
+    };
+    const faith = await topOf({ ...monday.quote, theme: 'Faith', theme2: null });
+    assert.equal(await topOf({ ...monday.quote, theme: 'Other', theme2: 'Faith' }), faith);
+    for (const theme2 of [null, 'Other']) {
+      await page.evaluate((q) => T.renderOne(q, 9), { ...monday.quote, theme: 'Other', theme2 });
+      const [pill] = await probe([[1528 - 30, 49]]);
+      assert.ok(colourDistance(pill, paper) <= 0, `no pill for theme2 ${theme2}`);
+    }
+  });
+
   test('its code reads back as the link, with jsQR and with zbar', async () => {
     await page.evaluate((q) => T.renderOne(q, 9), monday.quote);
     // The tile at (1280, 1188) with its plate, in canvas pixels.
