@@ -75,6 +75,11 @@ def moved_part(face, char, dx):
     return font
 
 
+def raw(face):
+    with open(os.path.join(FONTS, face.file), 'rb') as f:
+        return f.read()
+
+
 def write(path, data):
     with open(path, 'wb') as f:
         f.write(data)
@@ -127,6 +132,8 @@ class BrokenFontFiles(unittest.TestCase):
         ('a plain TrueType file', REGULAR, lambda p: save(built(REGULAR), p, flavor=None), r'not a WOFF2 file'),
         ('a WOFF2 font collection', REGULAR,
          lambda p: write(p, b'wOF2ttcf' + bytes(40)), r'a font collection, not one face'),
+        ('a truncated file', SANS,
+         lambda p: write(p, raw(SANS)[:3000]), r'unreadable: '),
         ('the italic file in place of the regular one', REGULAR,
          lambda p: save(built(ITALIC), p), r"style 'Italic', expected 'Regular'"),
         ('the regular file in place of the bold one', BOLD,
@@ -134,8 +141,8 @@ class BrokenFontFiles(unittest.TestCase):
         ('another family', SANS, lambda p: save(renamed(SANS, 'Noto Serif'), p), r"family 'Noto Serif'"),
         ('transliteration letters cut away', ITALIC,
          lambda p: save(without(ITALIC, 'ṣṆ'), p), r"does not map 'ṆṣJ|does not map 'Ṇṣ'"),
-        ('dashes and quotes cut away', SANS,
-         lambda p: save(without(SANS, '—“'), p), r"does not map '—“'"),
+        ('dashes and quotes cut away', REGULAR,
+         lambda p: save(without(REGULAR, '—“'), p), r"does not map '—“'"),
         ('a character beyond the shipped ranges', REGULAR,
          lambda p: save(with_extra(REGULAR, 'α', REGULAR.sources[0]), p), r'1 characters outside the shipped ranges, e.g. U\+03B1'),
         ('kerning dropped', BOLD, lambda p: save(without_kerning(BOLD), p), r"layout features lost: \['kern'\]"),

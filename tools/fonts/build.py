@@ -144,9 +144,9 @@ def build_variable(face):
         if breakpoints(other) != breakpoints(ref) or master_weights(other, low, high) != master_weights(ref, low, high):
             raise SystemExit(f'{face.file}: the split files vary differently; cannot join them')
 
+    split_data = [as_file(f).getvalue() for f in splits]
     # Design coordinates are the source's normalised (post-avar) values, so the
     # rebuilt avar maps weights exactly as the source's did.
-    split_data = [as_file(f).getvalue() for f in splits]
     user_points = {low, high, src_axis.defaultValue}
     user_points.update(w for w in (round(_denormalize(ref, k)) for k in _avar(ref)) if low < w < high)
     doc = DesignSpaceDocument()

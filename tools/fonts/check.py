@@ -112,7 +112,12 @@ def check_face(face, path, report=None):
     problems = container_problems(path)
     if problems:
         return problems
-    font = TTFont(path)
+    try:
+        font = TTFont(path)
+        for tag in font.keys():
+            font[tag]
+    except Exception as e:  # fontTools raises many kinds on a damaged file
+        return [f'unreadable: {e}']
     if font.flavor != 'woff2':
         problems.append(f'flavor {font.flavor}')
     if family_name(font) != face.family:
