@@ -60,6 +60,14 @@ void writeAutostart(const std::string& program, const std::string& icon) {
   g_mkdir_with_parents(dir, 0755);
   g_free(dir);
   std::string text = autostartEntry(program, icon);
+  // Every start confirms the entry; an unchanged one is left untouched.
+  gchar* old = nullptr;
+  gsize oldSize = 0;
+  if (g_file_get_contents(path.c_str(), &old, &oldSize, nullptr)) {
+    bool same = std::string(old, oldSize) == text;
+    g_free(old);
+    if (same) return;
+  }
   // Written beside and renamed, so a session that starts meanwhile never reads
   // half an entry.
   g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr);

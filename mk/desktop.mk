@@ -1,0 +1,38 @@
+# The desktop program: run it, preview today's wallpaper, and its tests (unit
+# tests of its logic, the page host in a real WebKitGTK view, and the real
+# program end to end under Xvfb with its own session bus).
+
+SELVARY        := $(BUILD)/selvary
+SELVARY_RENDER := $(BUILD)/selvary-render
+XVFB_RUN       := xvfb-run -a -s "-screen 0 1920x1080x24"
+
+.PHONY: run preview test-app test-e2e
+
+# Builds and starts Selvary. In a desktop session it installs itself and puts
+# today's quote on the desktop; without one it runs in a private Xvfb session
+# (own bus and folders under build/run), waits for the first wallpaper, tells
+# where it is, and stops.
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(SELVARY) && echo "Selvary runs in the background from its installed copy; see its tray icon."; \
+	else \
+	  $(PYTHON) tests/e2e/run_headless.py $(SELVARY) $(BUILD)/run; \
+	fi
+
+# Today's wallpaper at the screen's size (1920x1080 without a display) in build/preview.jpg.
+preview: build
+	@if [ -n "$$DISPLAY" ]; then \
+	  size=$$(xrandr --current 2>/dev/null | awk '/\*/ {print $$1; exit}'); \
+	  $(SELVARY_RENDER) --size $${size:-1920x1080} -o $(BUILD)/preview.jpg; \
+	else \
+	  $(XVFB_RUN) $(SELVARY_RENDER) --size 1920x1080 -o $(BUILD)/preview.jpg; \
+	fi
+
+test-app: host
+	$(BUILD)/selvary-app-tests
+	$(XVFB_RUN) $(BUILD)/selvary-webview-tests
+TEST_TARGETS += test-app
+
+test-e2e: host
+	dbus-run-session -- $(PYTHON) tests/e2e/run.py
+TEST_TARGETS += test-e2e

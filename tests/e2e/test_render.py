@@ -1,0 +1,95 @@
+"""The preview tool, selvary-render: the page drawn by WebKitGTK through the
+program's own content server and page host."""
+
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+
+from PIL import Image
+
+import session as S
+
+BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+RENDER = os.path.abspath(os.path.join(BUILD, "selvary-render"))
+WEB = os.environ.get("SELVARY_WEB", os.path.join(BUILD, "web"))
+# Tall enough for the page's density cap (screens taller than 5482 pixels), so
+# the listen code's modules are at least two pixels wide.
+TALL = (5000, 5600)
+
+
+class Render(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.access(RENDER, os.X_OK):
+            raise unittest.SkipTest("no preview tool at " + RENDER)
+        cls.s = S.Session(1920, 1080)
+        cls.out = tempfile.mkdtemp(prefix="selvary-render-", dir=cls.s.root)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.close()
+
+    def render(self, *args, timeout=600):
+        return self.s.run([RENDER, *args], timeout=timeout)
+
+    def test_a_week_covers_every_card_style(self):
+        # The card style turns daily through seven styles.
+        r = self.render("--date", "2026-12-16", "--days", "7", "--size", "1280x720", "-o", self.out, "--timings")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        report = json.loads(r.stdout)
+        self.assertEqual([x["date"] for x in report],
+                         ["2026-12-%d" % d for d in range(16, 23)])
+        cards = set()
+        for x in report:
+            with Image.open(x["file"]) as im:
+                self.assertEqual((im.format, im.size), ("JPEG", (1280, 720)))
+            self.assertEqual(os.path.getsize(x["file"]), x["bytes"])
+            self.assertRegex(x["link"], r"^https://")
+            self.assertGreater(x["steps"].get("total", 0), 0)  # the page's own step timings
+            cards.add(self.card_of(x["date"]))
+        self.assertEqual(len(cards), 7)
+
+    def card_of(self, date):
+        """The card style that the page picks for a date, asked of the page's
+        own pick in node (the same script the program embeds)."""
+        script = ("const fs = require('fs'), vm = require('vm'); globalThis.window = globalThis;"
+                  "for (const f of [%s, %s]) vm.runInThisContext(fs.readFileSync(f, 'utf8'));"
+                  "process.stdout.write(String(window.pick(%s).card));") % (
+            json.dumps(os.path.join(WEB, "data.js")), json.dumps(os.path.join(WEB, "app.js")), json.dumps(date))
+        r = subprocess.run(["node", "-e", script], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r.stdout
+
+    def test_listen_code_decodes_to_the_days_link(self):
+        path = os.path.join(self.out, "tall.jpg")
+        r = self.render("--date", "2026-12-19", "--size", "%dx%d" % TALL, "-o", path, "--timings")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        link = json.loads(r.stdout)[0]["link"]
+        with Image.open(path) as im:
+            self.assertEqual(im.size, TALL)
+        z = subprocess.run(["zbarimg", "--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", path],
+                           capture_output=True, text=True)
+        self.assertEqual(z.stdout.strip().splitlines(), [link])
+
+    def test_bad_requests_fail_clearly(self):
+        cases = [
+            (["--date", "2026-02-30"], "not a date"),
+            (["--size", "1920*1080"], "not a size"),
+            (["-o", os.path.join(self.out, "no", "such")], "no such output folder"),
+        ]
+        for args, reason in cases:
+            r = self.render(*args, timeout=30)
+            self.assertEqual(r.returncode, 2, args)
+            self.assertIn(reason, r.stderr)
+        env = dict(self.s.env)
+        env.pop("DISPLAY")
+        r = subprocess.run([RENDER, "-o", self.out], env=env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("no display", r.stderr)
+        self.assertIn("xvfb-run", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
