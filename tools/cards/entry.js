@@ -25,9 +25,23 @@ async function sha256(bytes) {
   return [...hash].map((b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+// Pixels of a rectangle that differ by more than tol in some channel from
+// their left neighbour: the edges of ink, on a ground that may change slowly
+// (a gradient moves a channel by far less than one level a pixel).
+function inkIn(ctx, [x, y, w, h], tol) {
+  const data = ctx.getImageData(x, y, w, h).data;
+  let inked = 0;
+  for (let i = 4; i < data.length; i += 4) {
+    if (i % (w * 4) === 0) continue;
+    if (Math.max(...[0, 1, 2].map((k) => Math.abs(data[i + k] - data[i - 4 + k]))) > tol) inked += 1;
+  }
+  return inked;
+}
+
 // Looks at one rendered card: its type and size, the colours at the given
-// pixel points and, when asked, a digest of its pixels and the PNG bytes.
-async function inspect(blob, { points = [], digest = false, png = false }) {
+// pixel points, the ink in the given regions and, when asked, a digest of its
+// pixels and the PNG bytes.
+async function inspect(blob, { points = [], regions = [], digest = false, png = false }) {
   const bitmap = await createImageBitmap(blob);
   const canvas = document.createElement('canvas');
   canvas.width = bitmap.width;
@@ -40,6 +54,7 @@ async function inspect(blob, { points = [], digest = false, png = false }) {
     width: bitmap.width,
     height: bitmap.height,
     pixels,
+    ink: regions.map(({ rect, tol }) => inkIn(ctx, rect, tol)),
     digest: digest ? await sha256(ctx.getImageData(0, 0, canvas.width, canvas.height).data) : null,
     png: png ? toBase64(new Uint8Array(await blob.arrayBuffer())) : null,
   };

@@ -231,6 +231,36 @@ describe('the card frame', () => {
     }
   });
 
+  test('the quote block of the left-aligned styles hangs right of its x, inside its box', async () => {
+    // The longest shipped quote fills its box most.
+    const longest = await session.page.evaluate(() => Object.values(window.SV.lists).flat()
+      .reduce((a, q) => (q.text.length > a.text.length ? q : a)));
+    const cases = [
+      // style, ground left of the block from, x, top, effective bottom
+      [0, 64, 230, 200, 1108],
+      [1, 10, 110, 210, 1118],
+      [3, 30, 120, 180, 1118],
+      [4, 86, 150, 180, 1108],
+      [7, 10, 110, 300, 1128],
+    ];
+    for (const [style, from, x, top, bottom] of cases) {
+      const box = (x0, x1) => [x0, top, x1 - x0, bottom - top].map((v) => Math.round(v * scale));
+      const r = await kit.render({
+        args: [longest, style, longest.theme, scale, true, height],
+        regions: [
+          { rect: box(from, x - 6), tol: 12 },
+          { rect: box(x - 6, x + 200), tol: 12 },
+          // a band under the box, above anything of the attribution
+          { rect: [from, bottom, 1250 - from, 24].map((v) => Math.round(v * scale)), tol: 12 },
+        ],
+      });
+      assert.equal(r.error, undefined, r.error);
+      assert.equal(r.ink[0], 0, `style ${style}: ink left of x ${x}`);
+      assert.ok(r.ink[1] > 1000, `style ${style}: the quote starts right of x ${x} (${r.ink[1]} ink edges)`);
+      assert.equal(r.ink[2], 0, `style ${style}: ink below the box`);
+    }
+  });
+
   test('the starry sky depends on the quote id alone', async () => {
     const sky = async (quote) => (await kit.render({ args: [quote, 2, quote.theme, 1, true, 1080], digest: true })).digest;
     const first = await sky(sample);
