@@ -29,8 +29,18 @@ before(async () => {
       const px = points.map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data.slice(0, 3)]);
       return { type: url.slice(0, url.indexOf(',')), w: img.naturalWidth, h: img.naturalHeight, px, length: url.length, url };
     };
-    window.photoRequests = () =>
-      performance.getEntriesByType('resource').filter((e) => e.name.includes('/api/lectures/calendar')).length;
+    // Photographs the page asks for: every image source set to the photo route.
+    // (The engine's memory cache would hide repeats from the server and from resource timing.)
+    let asked = 0;
+    const src = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
+    Object.defineProperty(HTMLImageElement.prototype, 'src', {
+      ...src,
+      set(url) {
+        if (String(url).includes('/api/lectures/calendar')) asked += 1;
+        src.set.call(this, url);
+      },
+    });
+    window.photoRequests = () => asked;
   });
 });
 after(() => P?.close());
