@@ -72,8 +72,15 @@ export async function openPage({ tree = webRoot, waitFor = ['SV', 'pick'], viewp
   const page = await browser.newPage(viewport ? { viewport } : {});
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
-  await page.goto(`${site.origin}/index.html`);
-  await page.waitForFunction((names) => names.every((n) => window[n] !== undefined), waitFor, { timeout: 60000 });
+  try {
+    await page.goto(`${site.origin}/index.html`);
+    await page.waitForFunction((names) => names.every((n) => window[n] !== undefined), waitFor, { timeout: 60000 });
+  } catch (e) {
+    // A browser or server left open would keep the test process alive forever.
+    await browser.close();
+    await site.close();
+    throw e;
+  }
   return {
     page,
     browser,
