@@ -140,7 +140,7 @@ class BrokenFontFiles(unittest.TestCase):
          lambda p: save(built(REGULAR), p), r"style 'Regular', expected 'Bold'"),
         ('another family', SANS, lambda p: save(renamed(SANS, 'Noto Serif'), p), r"family 'Noto Serif'"),
         ('transliteration letters cut away', ITALIC,
-         lambda p: save(without(ITALIC, 'ṣṆ'), p), r"does not map 'ṆṣJ|does not map 'Ṇṣ'"),
+         lambda p: save(without(ITALIC, 'ṣṆ'), p), r"does not map 'Ṇṣ'"),
         ('dashes and quotes cut away', REGULAR,
          lambda p: save(without(REGULAR, '—“'), p), r"does not map '—“'"),
         ('a character beyond the shipped ranges', REGULAR,
@@ -178,6 +178,24 @@ class BrokenFontFiles(unittest.TestCase):
         weights = {int(m.group(1)) for p in problems for m in [re.search(r"'g' .* at weight (\d+)", p)] if m}
         self.assertTrue(weights, problems)
         self.assertTrue(weights - {100, 400, 900}, f'only seen at {weights}')
+
+
+class BuildStep(unittest.TestCase):
+    def test_a_face_is_put_in_place_only_when_it_passes_its_check(self):
+        wrong = Face(BOLD.file, 'Gentium Plus', BOLD.absent, sources=BOLD.sources, style='Bold')
+        with tempfile.TemporaryDirectory() as out:
+            path = os.path.join(out, BOLD.file)
+            write(path, b'old')
+            message = build.build_one(wrong, out)
+            self.assertRegex(message or '', r"family 'Gentium Book Plus', expected 'Gentium Plus'")
+            self.assertEqual(os.listdir(out), [BOLD.file])
+            with open(path, 'rb') as f:
+                self.assertEqual(f.read(), b'old')
+            # The sound face replaces it, the same bytes as every other build.
+            self.assertIsNone(build.build_one(BOLD, out))
+            self.assertEqual(os.listdir(out), [BOLD.file])
+            with open(path, 'rb') as f:
+                self.assertEqual(f.read(), raw(BOLD))
 
 
 class StyleSheet(unittest.TestCase):

@@ -15,7 +15,9 @@ Usage: build.py [OUT_DIR]   (default: build/web/fonts of the repository)
 import io
 import logging
 import os
+import shutil
 import sys
+import tempfile
 from concurrent.futures import ProcessPoolExecutor
 
 from fontTools import subset, varLib
@@ -181,13 +183,15 @@ def build_one(face, out_dir):
     font.flavor = 'woff2'
     font.recalcTimestamp = False
     path = os.path.join(out_dir, face.file)
-    tmp = path + '.tmp'
-    font.save(tmp)
-    problems = check.check_face(face, tmp)
-    if problems:
-        os.unlink(tmp)
-        return f'{face.file}:\n  ' + '\n  '.join(problems)
-    os.replace(tmp, path)
+    # The unchecked file is kept out of the served tree, which is embedded whole.
+    with tempfile.TemporaryDirectory(prefix='fonts-') as scratch:
+        tmp = os.path.join(scratch, face.file)
+        font.save(tmp)
+        problems = check.check_face(face, tmp)
+        if problems:
+            return f'{face.file}:\n  ' + '\n  '.join(problems)
+        shutil.copyfile(tmp, path + '.part')
+        os.replace(path + '.part', path)
     print(f'{face.file}: {os.path.getsize(path)} bytes', flush=True)
     return None
 
