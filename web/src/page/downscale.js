@@ -32,8 +32,11 @@ export function drawImageHQ(ctx, image, sx, sy, sw, sh, dx, dy, dw, dh) {
     const nh = i < ny ? Math.ceil(h / 2) : h;
     const step = makeCanvas(nw, nh);
     const sctx = step.getContext('2d');
+    // A halving under bilinear filtering averages each 2 × 2 block exactly, so
+    // the plain filter is all a step needs; Chromium's 'high' filter would make
+    // the card's two steps take most of a second on the CPU for no gain.
     sctx.imageSmoothingEnabled = true;
-    sctx.imageSmoothingQuality = 'high';
+    sctx.imageSmoothingQuality = 'low';
     sctx.drawImage(src, 0, 0, w, h, 0, 0, nw, nh);
     fx *= nw / w;
     fy *= nh / h;
