@@ -9,7 +9,17 @@ $(CONTENT_STAMP): $(CONTENT_GEN) | $(BUILD)/.deps
 	node content/gen/main.mjs $(WEB_OUT)
 	@touch $@
 
-.PHONY: content
+.PHONY: content check-content test-content
 content: $(CONTENT_STAMP)
 BUILD_TARGETS += content
 WEB_TREE_TARGETS += content
+
+# The pack must hold every rule of the data file and, being the sample of the
+# delivered collection, its figures as well.
+check-content: content
+	node content/check.mjs --delivered $(WEB_OUT)
+TEST_TARGETS += check-content
+
+test-content: content | $(BUILD)/.deps
+	node --test --test-concurrency=1 $$(find tests/content -name '*.test.mjs' | sort)
+TEST_TARGETS += test-content

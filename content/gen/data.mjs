@@ -201,8 +201,10 @@ export function buildData() {
   // texts: lengths and openings
   const rx = stream('texts');
   const textLength = quotes.map(() => {
-    const n = Math.round(Math.exp(Math.log(150) + 0.5 * rx.normal()));
-    return Math.min(figures.text[1], Math.max(24, n));
+    for (;;) {
+      const n = Math.round(Math.exp(Math.log(142) + 0.5 * rx.normal()));
+      if (n >= 24 && n <= figures.text[1]) return n;
+    }
   });
   const opening = quotes.map(() => 'plain');
   {

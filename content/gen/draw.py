@@ -20,7 +20,7 @@ from PIL import Image
 # The subject's skin; no scenery colour comes near it, so a test can find the
 # disc by colour and compare it with the focus square.
 SKIN = (238, 196, 152)
-ROBE = (214, 108, 36)
+ROBE = (150, 44, 40)
 FEATURES = (70, 44, 36)
 
 # Scenery moods: sky top, sky at the horizon, far hills, near hills.
@@ -121,7 +121,10 @@ def photo(job):
     img = backdrop(w, h, rng)
     side = math.sqrt(job["fr"] * w * h)
     subject(img, job["cx"] * w, job["cy"] * h, side)
-    Image.fromarray(img, "RGB").save(job["file"], "JPEG", quality=86, progressive=True, optimize=True)
+    # written aside and renamed, so a reader of the tree never sees half a file
+    tmp = job["file"] + ".tmp"
+    Image.fromarray(img, "RGB").save(tmp, "JPEG", quality=86, progressive=True, optimize=True)
+    os.replace(tmp, job["file"])
     return job["file"]
 
 
@@ -131,7 +134,8 @@ def logo(path):
     sky = lerp(np.array((70, 40, 96), np.float32), np.array((150, 70, 90), np.float32), ys)
     img = np.clip(np.broadcast_to(sky, (size, size, 3)) + 0.5, 0, 255).astype(np.uint8)
     subject(img, size / 2, size * 0.42, size * 0.42)
-    Image.fromarray(img, "RGB").save(path, "JPEG", quality=80, progressive=False, optimize=True)
+    Image.fromarray(img, "RGB").save(path + ".tmp", "JPEG", quality=80, progressive=False, optimize=True)
+    os.replace(path + ".tmp", path)
 
 def main():
     job = json.load(sys.stdin)
