@@ -1,6 +1,8 @@
-# The content server under a bounded load and hostile input (quick enough for
-# every `make test`), and the program under faults and hostile bridge calls.
+# The content server under a bounded load and hostile input, and the bridge
+# under hostile calls (quick enough for every `make test`); the program under
+# faults in the refresh cycle.
 .PHONY: test-robust
 test-robust: host
 	$(PYTHON) tests/robust/test_server.py
+	$(PYTHON) tests/robust/test_bridge.py
 TEST_TARGETS += test-robust
