@@ -85,23 +85,36 @@ function encodeChar(ch) {
   return /[A-Za-z0-9\-._~]/.test(ch) ? ch : encodeURIComponent(ch).replace(/[!'()*]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`);
 }
 
+const encodeWord = (w) => [...w].map(encodeChar).join('');
+// words that recording archives add to file names, used to lengthen short ones
+const archiveWords = [
+  'Original', 'Recording', 'Tape', 'Side', 'A', 'Restored', 'Full', 'Audio', 'Edited', 'Master', 'Copy',
+  'from', 'the', 'Reel', 'Collection', 'Volume', 'Two', 'Digitised', 'Transfer', 'Mono', 'Archive',
+  'Library', 'Second', 'Edition', 'Noise', 'Reduced', 'Version', 'with', 'Introduction', 'and', 'Kirtan',
+];
+
+
 // The audio file address of a talk (without the time fragment) whose link
-// text before the seconds is exactly `base` characters long.
+// text before the seconds is exactly `base` characters long: the date, the
+// title and the place as words, then archive words, then the talk number
+// zero-padded to fill the last few characters.
 export function audioAddress(talk, base, ext) {
   const year = talk.date.slice(0, 4);
   const dir = `${audioOrigin}/lectures/${year}/`;
   const want = base - dir.length - ext.length - '#t='.length;
   if (want < 12) throw new Error(`link of ${base} characters is too short`);
-  const words = `${talk.date.replace(/-/g, '')} ${talk.title}${talk.place ? ` - ${talk.place}` : ''}`;
-  const pieces = [...words].map(encodeChar);
+  const words = [talk.date.replace(/-/g, ''), ...talk.title.split(' ')];
+  if (talk.place) words.push('-', ...talk.place.split(' '));
+  words.push(...archiveWords);
   let name = '';
-  for (const p of pieces) {
-    if (name.length + p.length > want) break;
-    name += p;
+  for (const w of words) {
+    const next = name ? `${name}%20${encodeWord(w)}` : encodeWord(w);
+    if (next.length > want - 2) break;
+    name = next;
   }
-  // fill with the talk number and a version mark until the length is exact
-  const filler = `_${talk.id}_v`;
-  let k = 0;
-  while (name.length < want) name += filler[k++ % filler.length];
+  name = name.replace(/(%20-)+$/, '');
+  const rest = want - name.length;
+  if (rest === 1) name += '_';
+  else if (rest > 1) name += `_${String(talk.id).padStart(rest - 1, '0').slice(-(rest - 1))}`;
   return dir + name + ext;
 }
