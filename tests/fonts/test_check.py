@@ -186,13 +186,14 @@ class BuildStep(unittest.TestCase):
         with tempfile.TemporaryDirectory() as out:
             path = os.path.join(out, BOLD.file)
             write(path, b'old')
-            message = build.build_one(wrong, out)
-            self.assertRegex(message or '', r"family 'Gentium Book Plus', expected 'Gentium Plus'")
+            ok, message = build.build_one(wrong, out)
+            self.assertFalse(ok)
+            self.assertRegex(message, r"family 'Gentium Book Plus', expected 'Gentium Plus'")
             self.assertEqual(os.listdir(out), [BOLD.file])
             with open(path, 'rb') as f:
                 self.assertEqual(f.read(), b'old')
             # The sound face replaces it, the same bytes as every other build.
-            self.assertIsNone(build.build_one(BOLD, out))
+            self.assertEqual(build.build_one(BOLD, out), (True, f'{BOLD.file}: {len(raw(BOLD))} bytes'))
             self.assertEqual(os.listdir(out), [BOLD.file])
             with open(path, 'rb') as f:
                 self.assertEqual(f.read(), raw(BOLD))

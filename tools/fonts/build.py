@@ -189,11 +189,10 @@ def build_one(face, out_dir):
         font.save(tmp)
         problems = check.check_face(face, tmp)
         if problems:
-            return f'{face.file}:\n  ' + '\n  '.join(problems)
+            return False, f'{face.file}:\n  ' + '\n  '.join(problems)
         shutil.copyfile(tmp, path + '.part')
         os.replace(path + '.part', path)
-    print(f'{face.file}: {os.path.getsize(path)} bytes', flush=True)
-    return None
+    return True, f'{face.file}: {os.path.getsize(path)} bytes'
 
 
 def build(out_dir):
@@ -201,7 +200,11 @@ def build(out_dir):
     # The variable faces take longest; start them first so the static ones fill in.
     order = sorted(FACES, key=lambda f: not f.variable)
     with ProcessPoolExecutor(max_workers=min(len(order), os.cpu_count() or 1)) as pool:
-        failures = [r for r in pool.map(build_one, order, [out_dir] * len(order)) if r]
+        results = list(pool.map(build_one, order, [out_dir] * len(order)))
+    for ok, message in results:
+        if ok:
+            print(message)
+    failures = [message for ok, message in results if not ok]
     if failures:
         raise SystemExit('\n'.join(failures))
 
