@@ -272,11 +272,18 @@ class Session:
 
 
 class Tray:
-    """The indicator's menu as a tray host sees it (com.canonical.dbusmenu)."""
+    """The indicator as a tray host sees it: its StatusNotifierItem properties
+    and its menu (com.canonical.dbusmenu)."""
 
     def __init__(self, session, name):
         self.session = session
         self.name = name
+
+    def item_property(self, prop):
+        text = self.session.bus_call(self.name, INDICATOR_PATH.rsplit("/", 1)[0],
+                                     "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", prop)
+        m = re.fullmatch(r"\(<'((?:[^'\\]|\\.)*)'>,\)", text)
+        return m.group(1) if m else text
 
     def layout(self):
         """[(id, label, enabled, is separator)] of the menu's rows, top to bottom."""

@@ -162,6 +162,10 @@ class Desktop(unittest.TestCase):
         self.assertEqual([r[1] for r in rows], TITLES)
         self.assertEqual([r[3] for r in rows], [False, True, False, False, True, False, False])
         self.assertFalse(rows[0][2])  # the version row is disabled
+        self.assertEqual(tray.item_property("Title"), "Venrald Selvary 1.0")
+        icon = os.path.join(tray.item_property("IconThemePath"), "hicolor", "256x256", "apps",
+                            tray.item_property("IconName") + ".png")
+        self.assertEqual(picture_size(icon), ("PNG", (256, 256)))
 
         tray.click(LISTEN)
         link = S.wait_for("the link to be opened", s.opened_links, 10)
