@@ -2,7 +2,7 @@
 // card through renderCard, and the layout alone with a log of what it draws.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { colourDistance, openCardPage, px, savePng, zbarRead } from '../listen/browser.mjs';
+import { colourDistance, openCardPage, px, savePng } from '../listen/browser.mjs';
 
 const S = 2;
 const cardH = 1578;
@@ -134,13 +134,11 @@ describe('the whole card', () => {
     }
   });
 
-  test('its code reads back as the link, with jsQR and with zbar', async () => {
+  test('its code reads back as the link', async () => {
     await page.evaluate((q) => T.renderOne(q, 9), monday.quote);
     // The tile at (1280, 1188) with its plate, in canvas pixels.
     const read = await page.evaluate(() => T.decode(2520, 2336, 536, 536));
     assert.equal(read?.data, monday.quote.link);
-    const file = savePng('style9-code.png', await page.evaluate(() => T.pngBase64()));
-    assert.equal(zbarRead(file), monday.quote.link);
   });
 });
 

@@ -46,6 +46,15 @@ export async function pngBase64() {
   return btoa(text);
 }
 
+// The kept canvas (a card or a block drawn alone) as a PNG, base64.
+export async function keptPngBase64() {
+  const blob = await new Promise((resolve) => card.toBlob(resolve, 'image/png'));
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
 // RGBA at canvas pixel points [[x, y], ...].
 export function pixels(points) {
   const ctx = card.getContext('2d', { willReadFrequently: true });

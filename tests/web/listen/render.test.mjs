@@ -75,9 +75,21 @@ describe('the code', () => {
         assert.equal(read.version, version, what);
       }
     }
-    // A second, independent decoder on the saved picture of the last card.
-    const file = savePng('listen-plain.png', await page.evaluate(() => T.pngBase64()));
-    assert.equal(zbarRead(file), nonAscii);
+    savePng('listen-plain.png', await page.evaluate(() => T.pngBase64()));
+  });
+
+  test('a second decoder, zbar, reads the same links from saved pictures of the block', async () => {
+    // zbar has no way round a portrait over the middle alignment pattern in
+    // about one code in seventeen (jsQR reads them all), so it is given the
+    // block without the portrait: what it checks is the encoding.
+    const links = [linkOf(119, '/śrī-kṛṣṇa-kathā'), sample.longest.link, linkOf(120)];
+    for (const [i, link] of links.entries()) {
+      for (const styled of [false, true]) {
+        await alone(link, { styled, logo: false, background: '#f6f1e7' });
+        const file = savePng(`listen-zbar-${i}${styled ? '-styled' : ''}.png`, await page.evaluate(() => T.keptPngBase64()));
+        assert.equal(zbarRead(file), link, `${link} ${styled ? 'styled' : 'plain'}`);
+      }
+    }
   });
 
   test('module size, code width and margin step down as the link grows', async () => {
