@@ -6,3 +6,9 @@ test-robust: host
 	$(PYTHON) tests/robust/test_server.py
 	$(PYTHON) tests/robust/test_bridge.py
 TEST_TARGETS += test-robust
+
+# Slower: the real program under faults of its refresh cycle (several minutes,
+# since recovery waits for the program's own minute tick). Run by hand.
+.PHONY: soak
+soak: host
+	$(PYTHON) tests/robust/test_faults.py

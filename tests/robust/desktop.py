@@ -34,6 +34,7 @@ class DesktopSession:
             os.makedirs(d, exist_ok=True)
         os.chmod(runtime, 0o700)
         self.started = []  # every Popen of this session, ended at close
+        self.namespaced = False
 
         # -displayfd: the server picks a free display and writes its number.
         r, w = os.pipe()
@@ -72,14 +73,24 @@ class DesktopSession:
         """Starts the program (by default the build's copy, which installs itself
         and hands over to the installed copy) and returns its Popen."""
         env = dict(self.env, **(extra_env or {}))
-        p = subprocess.Popen(list(wrap) + [exe or self.program], env=env, cwd=self.top,
-                             stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.top, "stderr.log"), "ab"))
+        with open(os.path.join(self.top, "stderr.log"), "ab") as err:
+            p = subprocess.Popen(list(wrap) + [exe or self.program], env=env, cwd=self.top,
+                                 stdout=subprocess.DEVNULL, stderr=err)
         self.started.append(p)
         return p
 
+    def seen(self, path):
+        """A path as the program sees it: through its own mount namespace when
+        it runs in one (a test may mount a small file system on the data folder)."""
+        if self.namespaced:
+            pids = self.host_pids()
+            if pids:
+                return f"/proc/{pids[0]}/root{path}"
+        return path
+
     def read_state(self):
         try:
-            with open(self.state, "rb") as f:
+            with open(self.seen(self.state), "rb") as f:
                 return f.read()
         except OSError:
             return None
@@ -96,7 +107,7 @@ class DesktopSession:
         return None
 
     def pictures(self):
-        return sorted(n for n in os.listdir(self.data) if n.startswith("quote-") and n.endswith(".jpg"))
+        return sorted(n for n in os.listdir(self.seen(self.data)) if n.startswith("quote-") and n.endswith(".jpg"))
 
     # --- processes ----------------------------------------------------------
 
@@ -123,7 +134,8 @@ class DesktopSession:
                 continue
             try:
                 if os.readlink(f"/proc/{pid}/exe") in (self.installed, self.program):
-                    env = open(f"/proc/{pid}/environ", "rb").read()
+                    with open(f"/proc/{pid}/environ", "rb") as f:
+                        env = f.read()
                     if f"LOCALAPPDATA={self.local}".encode() in env.split(b"\0"):
                         out.append(pid)
             except OSError:
@@ -186,6 +198,31 @@ class DesktopSession:
             if total is not None:
                 total["pids"] = pids
                 out[role] = total
+        return out
+
+    def thread_switches(self):
+        """{(role, tid): (voluntary, involuntary)} context switches of every thread
+        of the program's processes now."""
+        out = {}
+        for role, pids in self.processes().items():
+            for pid in pids:
+                try:
+                    tids = os.listdir(f"/proc/{pid}/task")
+                except OSError:
+                    continue
+                for tid in tids:
+                    vol = invol = None
+                    try:
+                        with open(f"/proc/{pid}/task/{tid}/status") as f:
+                            for line in f:
+                                if line.startswith("voluntary_ctxt_switches"):
+                                    vol = int(line.split()[1])
+                                elif line.startswith("nonvoluntary_ctxt_switches"):
+                                    invol = int(line.split()[1])
+                    except OSError:
+                        continue
+                    if vol is not None:
+                        out[(role, int(tid))] = (vol, invol or 0)
         return out
 
     def stop_program(self, timeout=10):
@@ -290,3 +327,27 @@ class TrayMenu:
     def click(self, label):
         gdbus(self.env, "--dest", self.dest, "--object-path", self.PATH, "--method",
               "com.canonical.dbusmenu.Event", "--", str(self.items[label]), "clicked", "<0>", "0")
+
+
+FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
+
+
+class FakeDays:
+    """Moves the program's wall clock on by whole days while it runs (timers keep
+    real time). The offset is read again at most once a second."""
+
+    def __init__(self):
+        fd, self.path = tempfile.mkstemp(prefix="selvary-faketime-")
+        os.close(fd)
+        self.set(0)
+        self.env = {"LD_PRELOAD": FAKETIME, "FAKETIME_TIMESTAMP_FILE": self.path, "FAKETIME_CACHE_DURATION": "1",
+                    "DONT_FAKE_MONOTONIC": "1"}
+
+    def set(self, days, settle=True):
+        with open(self.path, "w") as f:
+            f.write(f"+{days}d\n")
+        if settle:
+            time.sleep(1.2)
+
+    def close(self):
+        os.unlink(self.path)
