@@ -265,6 +265,19 @@ TEST_F(Bindings, StartScriptRunsBeforeThePagesOwnScripts) {
   EXPECT_EQ(reports[1], "set before the page");
 }
 
+TEST_F(Bindings, RunInPageReportsOnlyAScriptThatThrows) {
+  std::unique_ptr<ContentServer> server;
+  load(kLoadedPage, 1, server);  // a document without the bridge's svRun
+  int refusals = 0;
+  runInPage(*view, runScript(1920, 1080, "2026-12-16"), [&] { ++refusals; });
+  ASSERT_TRUE(spinUntil([&] { return refusals == 1; }));
+  // A promise as the result (what svRun gives) cannot cross, and is no failure.
+  runInPage(*view, "Promise.resolve(1).then(() => report('settled'))", [&] { ++refusals; });
+  ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
+  spinFor(300);
+  EXPECT_EQ(refusals, 1);
+}
+
 TEST(Dispatch, FifoFromEveryThread) {
   constexpr int kThreads = 4, kEach = 300;
   std::vector<std::vector<int>> seen(kThreads);

@@ -1,0 +1,80 @@
+// Copying the program into place: only a complete copy ever takes the
+// installed name, and a copy that runs is left alone.
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/linux/desktop.h"
+
+namespace selvary::desktop {
+namespace {
+
+class CopyFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gchar* d = g_dir_make_tmp("selvary-copy-XXXXXX", nullptr);
+    ASSERT_NE(d, nullptr);
+    dir = d;
+    g_free(d);
+  }
+  void TearDown() override {
+    for (const char* n : {"/src", "/dst", "/dst.part", "/sub"}) g_remove((dir + n).c_str());
+    g_rmdir(dir.c_str());
+  }
+  void put(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(g_file_set_contents((dir + name).c_str(), text.data(), text.size(), nullptr));
+  }
+  std::string get(const std::string& name) {
+    gchar* t = nullptr;
+    gsize n = 0;
+    if (!g_file_get_contents((dir + name).c_str(), &t, &n, nullptr)) return "<missing>";
+    std::string s(t, n);
+    g_free(t);
+    return s;
+  }
+  std::string dir;
+};
+
+TEST_F(CopyFile, CopiesWholeAndStartable) {
+  std::string big(300000, 'x');  // several read and write rounds
+  big[123456] = 'y';
+  put("/src", big);
+  put("/dst", "older copy");
+  copyFile(dir + "/src", dir + "/dst");
+  EXPECT_EQ(get("/dst"), big);
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/dst").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  EXPECT_EQ(get("/dst.part"), "<missing>");
+}
+
+TEST_F(CopyFile, FailedReadLeavesTheOldCopyWhole) {
+  // A folder opens for reading but every read fails.
+  ASSERT_EQ(g_mkdir((dir + "/sub").c_str(), 0755), 0);
+  put("/dst", "older copy");
+  copyFile(dir + "/sub", dir + "/dst");
+  EXPECT_EQ(get("/dst"), "older copy");
+  EXPECT_EQ(get("/dst.part"), "<missing>");
+  copyFile(dir + "/sub", dir + "/new");
+  EXPECT_FALSE(fileExists(dir + "/new"));
+}
+
+TEST_F(CopyFile, RunningTargetIsLeftAlone) {
+  // This very test program is running: it is a busy target.
+  std::string self = executablePath();
+  ASSERT_FALSE(self.empty());
+  struct stat before, after;
+  ASSERT_EQ(stat(self.c_str(), &before), 0);
+  put("/src", "replacement");
+  copyFile(dir + "/src", self);
+  ASSERT_EQ(stat(self.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_FALSE(fileExists(self + ".part"));
+}
+
+}  // namespace
+}  // namespace selvary::desktop
