@@ -5,8 +5,11 @@
 CONTENT_GEN := $(wildcard content/gen/*.mjs content/gen/*.py) web/src/card/palette.js
 CONTENT_STAMP := $(BUILD)/.content
 
+# flock: several make runs may assemble the tree at once; one draws, the next
+# finds everything in place.
 $(CONTENT_STAMP): $(CONTENT_GEN) | $(BUILD)/.deps
-	node content/gen/main.mjs $(WEB_OUT)
+	@mkdir -p $(BUILD)
+	flock $(BUILD)/.content.lock node content/gen/main.mjs $(WEB_OUT)
 	@touch $@
 
 .PHONY: content check-content test-content

@@ -1,9 +1,10 @@
 """Draws the sample pack's photographs and the listen-code logo.
 
 Reads one JSON job from standard input:
-  {"photos": [{"file", "width", "height", "cx", "cy", "fr", "seed"}...],
+  {"photos": [{"file", "stage", "width", "height", "cx", "cy", "fr", "seed"}...],
    "logo": path or null}
-and writes each photograph as a progressive JPEG of exactly width x height
+and writes each photograph (first into the folder "stage", on the same file
+system) as a progressive JPEG of exactly width x height
 pixels, with a face-like disc filling its focus square, and the logo as a
 160 x 160 baseline JPEG. The same job always gives the same bytes.
 """
@@ -90,8 +91,10 @@ def subject(img, cx, cy, side):
     r = side / 2
 
     def shoulders(area, xs, ys):
+        # rounded shoulders, then a robe widening down to the lower edge
         top = cy + 1.55 * r
-        e = ((xs - cx) / (2.0 * r)) ** 2 + ((ys - top) / (1.4 * r)) ** 2
+        half = 2.0 * r + 0.25 * np.clip(ys - top, 0, 4 * r)
+        e = ((xs - cx) / half) ** 2 + ((np.minimum(ys, top) - top) / (1.4 * r)) ** 2
         paint(area, np.clip((1 - e) * r * 0.8, 0, 1), ROBE)
 
     def face(area, xs, ys):
@@ -104,7 +107,7 @@ def subject(img, cx, cy, side):
         paint(area, smile, FEATURES)
 
     # the shoulders come first so the face covers their top
-    region(img, int(cx - 2.1 * r), int(cx + 2.1 * r) + 2, int(cy + 0.1 * r), int(cy + 3 * r) + 2, shoulders)
+    region(img, int(cx - 3.1 * r), int(cx + 3.1 * r) + 2, int(cy + 0.1 * r), img.shape[0], shoulders)
     region(img, int(cx - r) - 1, int(cx + r) + 2, int(cy - r) - 1, int(cy + r) + 2, face)
 
 
@@ -122,7 +125,7 @@ def photo(job):
     side = math.sqrt(job["fr"] * w * h)
     subject(img, job["cx"] * w, job["cy"] * h, side)
     # written aside and renamed, so a reader of the tree never sees half a file
-    tmp = job["file"] + ".tmp"
+    tmp = os.path.join(job["stage"], os.path.basename(job["file"]))
     Image.fromarray(img, "RGB").save(tmp, "JPEG", quality=86, progressive=True, optimize=True)
     os.replace(tmp, job["file"])
     return job["file"]
@@ -134,8 +137,9 @@ def logo(path):
     sky = lerp(np.array((70, 40, 96), np.float32), np.array((150, 70, 90), np.float32), ys)
     img = np.clip(np.broadcast_to(sky, (size, size, 3)) + 0.5, 0, 255).astype(np.uint8)
     subject(img, size / 2, size * 0.42, size * 0.42)
-    Image.fromarray(img, "RGB").save(path + ".tmp", "JPEG", quality=80, progressive=False, optimize=True)
-    os.replace(path + ".tmp", path)
+    tmp = f"{path}.{os.getpid()}.tmp"
+    Image.fromarray(img, "RGB").save(tmp, "JPEG", quality=80, progressive=False, optimize=True)
+    os.replace(tmp, path)
 
 def main():
     job = json.load(sys.stdin)

@@ -48,13 +48,15 @@ function main() {
   fs.mkdirSync(photoDir, { recursive: true });
   fs.mkdirSync(path.join(tree, 'img'), { recursive: true });
 
+  // pictures are drawn into a folder of this run's own beside the tree, then moved in
+  const stage = path.join(path.dirname(tree), `.${path.basename(tree)}-photos-${process.pid}`);
   const wanted = new Map();
   const jobs = [];
   for (const p of data.photos) {
     const [width, height] = servedSize(p.w, p.h);
     const file = path.join(photoDir, `${p.n}.jpg`);
-    const job = { file, width, height, cx: p.cx, cy: p.cy, fr: p.fr, seed: p.n };
-    const key = hash(drawer + JSON.stringify({ ...job, file: `${p.n}.jpg` }));
+    const job = { file, stage, width, height, cx: p.cx, cy: p.cy, fr: p.fr, seed: p.n };
+    const key = hash(drawer + JSON.stringify({ ...job, file: `${p.n}.jpg`, stage: '' }));
     wanted.set(`${p.n}.jpg`, key);
     if (cache[file] !== key || !fs.existsSync(file)) jobs.push(job);
   }
@@ -70,7 +72,9 @@ function main() {
   if (jobs.length || logo) {
     for (const j of jobs) delete cache[j.file];
     fs.writeFileSync(cacheFile, JSON.stringify(cache));
+    fs.mkdirSync(stage, { recursive: true });
     const run = spawnSync(python, [drawScript], { input: JSON.stringify({ photos: jobs, logo }), stdio: ['pipe', 'inherit', 'inherit'] });
+    fs.rmSync(stage, { recursive: true, force: true });
     if (run.status !== 0) {
       console.error(`content: drawing the pictures failed (${run.error?.message ?? `exit ${run.status}`})`);
       process.exit(1);

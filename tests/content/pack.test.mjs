@@ -89,7 +89,7 @@ test('the build holds what the generator makes, byte for byte', () => {
   try {
     const p = record(2);
     const file = path.join(dir, '2.jpg');
-    const job = { photos: [{ file, width: 1080, height: 1080, cx: p.cx, cy: p.cy, fr: p.fr, seed: p.n }], logo: path.join(dir, 'logo.jpg') };
+    const job = { photos: [{ file, stage: dir, width: 1080, height: 1080, cx: p.cx, cy: p.cy, fr: p.fr, seed: p.n }], logo: path.join(dir, 'logo.jpg') };
     execFileSync('/usr/bin/python3', [path.join(root, 'content/gen/draw.py')], { input: JSON.stringify(job) });
     assert.ok(fs.readFileSync(file).equals(fs.readFileSync(path.join(tree, 'photos/2.jpg'))));
     assert.ok(fs.readFileSync(path.join(dir, 'logo.jpg')).equals(fs.readFileSync(path.join(tree, 'img/ven-qr.jpg'))));
