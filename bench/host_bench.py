@@ -182,7 +182,7 @@ def memory_over_days():
                     if key_date(state) == want:
                         break
                 renders.append(round(time.monotonic() - t0, 3) if key_date(state) == want else None)
-                if day % 10 == 0 or day == DAYS:
+                if day % 5 == 0 or day == DAYS:
                     sample(day)
             pictures = len(s.pictures())
     finally:

@@ -157,7 +157,8 @@ def main():
         head.append(f"| Render {size}, new page: WebKitGTK / Chromium (ratio) | "
                     f"{fmt(wk, ' ms')} / {fmt(ch, ' ms')} ({ratio}) |")
     if idle.get("roles"):
-        head.append(f"| Idle {idle['seconds'] / 60:.0f} min after the first wallpaper: CPU time, wake-ups (all processes) | "
+        period = f"{idle['seconds'] / 60:.0f} min" if idle["seconds"] >= 60 else f"{idle['seconds']:.0f} s"
+        head.append(f"| Idle {period} after the first wallpaper: CPU time, wake-ups (all processes) | "
                     f"{idle['cpu_s_total']:.2f} s, {idle['wakeups_total']:,} |")
     for label, sample in (("after the first wallpaper", first), (f"after {mem.get('days', '?')} simulated days", last)):
         if sample:

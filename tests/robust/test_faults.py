@@ -85,21 +85,35 @@ class FaultTest(unittest.TestCase):
             time.sleep(1)
 
     def assert_recovers(self, run, date):
+        """The day's wallpaper comes by itself; the last good one is then deleted.
+        Returns the names of other files left in the data folder (a write that
+        failed half-way leaves its file, as the cycle is meant to)."""
         state = run.s.wait_for_state(different_from=run.state, timeout=RECOVERY_SECONDS)
         self.assertIsNotNone(state, "no new wallpaper after the fault was gone")
         self.assertEqual(date_of(state), date)
         self.assertTrue(run.read(picture_of(state)).startswith(JPEG))
-        self.assertEqual(run.s.pictures(), [os.path.basename(picture_of(state))],
-                         "other pictures than the applied one are left in the data folder")
+        pictures = run.s.pictures()
+        self.assertIn(os.path.basename(picture_of(state)), pictures)
+        self.assertNotIn(os.path.basename(picture_of(run.state)), pictures, "the replaced picture was not deleted")
+        left = [p for p in pictures if p != os.path.basename(picture_of(state))]
+        if left:
+            sizes = [os.path.getsize(run.s.seen(os.path.join(run.s.data, p))) for p in left]
+            print(f"\n  left behind by the failed writes: {list(zip(left, sizes))}", file=sys.stderr)
+        return left
 
     def test_read_only_data_folder_mid_run(self):
-        run = Run('mount --bind "$0" "$0"')
+        run = Run(":")
         try:
-            self.assertEqual(run.in_namespace("mount", "-o", "remount,bind,ro", run.s.data).returncode, 0)
+            # A read-only view of the folder laid over it: what the program opens
+            # from now on is read-only (files it holds open, the web view's
+            # storage, stay as they are: a plain remount would be refused as busy).
+            made = run.in_namespace("sh", "-c", 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0"', run.s.data)
+            self.assertEqual(made.returncode, 0, made.stderr)
             date = run.next_day_forced()
             self.assert_kept(run, FAULT_SECONDS)
-            self.assertEqual(run.in_namespace("mount", "-o", "remount,bind,rw", run.s.data).returncode, 0)
-            self.assert_recovers(run, date)
+            gone = run.in_namespace("umount", "-l", run.s.data)
+            self.assertEqual(gone.returncode, 0, gone.stderr)
+            self.assertEqual(self.assert_recovers(run, date), [], "a read-only folder left a file behind")
         finally:
             run.close()
 
