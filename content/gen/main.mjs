@@ -11,6 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { buildData, dataScript } from './data.mjs';
 import { servedSize } from './facts.mjs';
+import { generatorCache } from './cache.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -36,7 +37,7 @@ function main() {
   const wrote = writeIfChanged(path.join(tree, 'data.js'), dataScript(data));
 
   // which pictures must be drawn: a cache beside the tree remembers what each file was made from
-  const cacheFile = path.join(path.dirname(tree), `.${path.basename(tree)}-content-cache.json`);
+  const cacheFile = generatorCache(tree);
   let cache = {};
   try {
     cache = JSON.parse(fs.readFileSync(cacheFile, 'utf8'));
