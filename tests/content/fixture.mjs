@@ -77,9 +77,20 @@ export const serialise = (data) => `window.SV=${JSON.stringify(data)};`;
 
 // Writes a pack into a new temporary folder. `data` and `text` change the data
 // object and the script text before they are written; `files` changes the tree.
+// every folder made here is removed when the test process ends
+const madeDirs = [];
+process.on('exit', () => {
+  for (const d of madeDirs) fs.rmSync(d, { recursive: true, force: true });
+});
+export function tempDir(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  madeDirs.push(dir);
+  return dir;
+}
+
 export function writePack({ data: changeData, text: changeText, files: changeFiles } = {}) {
   const jpegs = sampleJpegs();
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sv-content-pack-'));
+  const dir = tempDir('sv-content-pack-');
   const data = fixtureData();
   const records = data.photos.map((p) => ({ ...p }));
   changeData?.(data);

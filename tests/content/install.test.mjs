@@ -3,14 +3,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { installPack } from '../../content/install.mjs';
 import { generatorCache } from '../../content/gen/cache.mjs';
-import { writePack } from './fixture.mjs';
+import { writePack, tempDir } from './fixture.mjs';
 
 function oldTree() {
-  const tree = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'sv-tree-')), 'web');
+  const tree = path.join(tempDir('sv-tree-'), 'web');
   fs.mkdirSync(path.join(tree, 'photos'), { recursive: true });
   fs.writeFileSync(path.join(tree, 'index.html'), '<!DOCTYPE html>');
   fs.writeFileSync(path.join(tree, 'data.js'), 'window.SV={};');
