@@ -192,6 +192,9 @@ export function buildData() {
       before += t.count;
       // four digits of seconds are the common case; one digit must still reach the shortest link
       t.linkBase = Math.max(figures.link[0] - 1, linkLengthAt(u) - 4);
+      // and the longest seconds of the talk must not pass the longest link
+      const most = Math.max(...t.quotes.map((q) => digits(seconds[q])));
+      t.linkBase = Math.min(t.linkBase, figures.link[1] - most);
     }
     shortLinkTalk.linkBase = figures.link[0] - digits(seconds[shortLinkTalk.quotes[0]]);
     longLinkTalk.linkBase = figures.link[1] - digits(seconds[longLinkTalk.quotes[0]]);
