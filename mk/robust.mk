@@ -5,6 +5,7 @@
 test-robust: host
 	$(PYTHON) tests/robust/test_server.py
 	$(PYTHON) tests/robust/test_bridge.py
+	$(PYTHON) tests/robust/test_cycle.py
 TEST_TARGETS += test-robust
 
 # Slower: the real program under faults of its refresh cycle (several minutes,
