@@ -17,7 +17,9 @@ const terms = [
   ['kīrtana', 'singing together'], ['yajña', 'sacrifice'], ['mokṣa', 'liberation'], ['rūpa', 'form'],
   ['paṇḍita', 'a learned man'], ['śaraṇa', 'shelter'], ['ṭīkā', 'a commentary'], ['sūtra', 'a short rule'],
 ];
-const capitalTerms = ['Ātmā', 'Īśvara', 'Śāstra', 'Ṭīkā', 'Āśrama', 'Īśopaniṣad', 'Śraddhā', 'Ānanda'];
+// capitalised terms: what can teach, and what is to be realised
+const teachers = ['Śāstra', 'The Īśopaniṣad', 'Every Upaniṣad', 'The Ṭīkā of the verse', 'Āyurveda', 'The Gītā'];
+const realities = ['Ātmā', 'Īśvara', 'Ānanda', 'Śraddhā', 'Āśrama life', 'Ṭhākura-sevā'];
 
 const people = [
   'the devotee', 'the living entity', 'one who is wise', 'the sincere student', 'the conditioned soul',
@@ -142,7 +144,11 @@ const one = {
 };
 
 const forms = [
-  (r) => `${cap(r.pick(virtues))} is ${r.pick(predicates)}.`,
+  (r) => {
+    const v = r.pick(virtues);
+    const p = r.pick(predicates);
+    return p.includes(v) ? `${cap(v)} is ${predicates[0]}.` : `${cap(v)} is ${p}.`;
+  },
   (r) => `${cap(r.pick(people))} who ${r.pick(vp3)} ${r.pick(vp3)}.`,
   (r) => `If you ${r.pick(vpBase)}, ${r.pick(results)}.`,
   (r) => `${cap(r.pick(virtues))} means ${r.pick(meanings)}.`,
@@ -161,7 +167,8 @@ const forms = [
   (r) => `It is not that ${r.pick(things)} is bad; the problem is ${r.pick(vices)}.`,
   (r) => `There is no ${r.pick(virtues)} without ${r.pick(virtues)}.`,
   (r) => `${cap(r.pick(virtues))} and ${r.pick(virtues)} go together—one cannot have one without the other.`,
-  (r) => `${r.pick(capitalTerms)} teaches that ${r.pick(things)} is ${r.pick(adjectives)}.`,
+  (r) => `${r.pick(teachers)} teaches that ${r.pick(things)} is ${r.pick(adjectives)}.`,
+  (r) => `${r.pick(realities)} is not a matter of belief; it is a matter of ${r.pick(['realisation', 'practice', 'experience'])}.`,
   (r) => `Real ${r.pick(virtues)} is to ${r.pick(vpBase)}.`,
   (r) => `Why are we ${r.pick(troubles)}? Because we ${r.pick(['forget who we are', 'think we are the controllers', 'want to enjoy separately', 'do not hear from the right source', 'are attached to the body'])}.`,
   (r) => `“${r.pick(sayings)}”—this is the whole philosophy in one line.`,
