@@ -81,7 +81,9 @@ def region(img, x0, x1, y0, y1, draw):
     if x0 >= x1 or y0 >= y1:
         return
     area = img[y0:y1, x0:x1].astype(np.float32)
-    ys, xs = np.mgrid[y0:y1, x0:x1].astype(np.float32) + 0.5
+    # pixel centres as a row and a column, which broadcast to the whole area
+    xs = np.arange(x0, x1, dtype=np.float32)[None, :] + 0.5
+    ys = np.arange(y0, y1, dtype=np.float32)[:, None] + 0.5
     draw(area, xs, ys)
     img[y0:y1, x0:x1] = np.clip(area + 0.5, 0, 255).astype(np.uint8)
 
