@@ -55,26 +55,46 @@ def key_date(state):
 
 # --- 1. start to wallpaper ---------------------------------------------------
 
+def timed_start(s, exe=None, timeout=300):
+    """Seconds from exec to the state file written; None when no wallpaper came
+    (the program ended without one, or the time ran out)."""
+    t0 = time.monotonic()
+    s.start(exe=exe)
+    gone_since = None
+    while time.monotonic() - t0 < timeout:
+        state = s.read_state()
+        if state and b"\n" in state:
+            return time.monotonic() - t0
+        # The first start hands over to the installed copy: allow a moment with none.
+        if s.host_pids():
+            gone_since = None
+        elif gone_since is None:
+            gone_since = time.monotonic()
+        elif time.monotonic() - gone_since > 10:
+            break
+        time.sleep(0.02)
+    with open(os.path.join(s.top, "stderr.log"), errors="replace") as f:
+        log(f"  no wallpaper from {exe or 'the first start'}; its error output: {f.read()[-500:]!r}")
+    return None
+
+
 def start_to_wallpaper():
     out = {}
     for w, h in SIZES:
         first, later = [], []
         for run in range(RUNS):
             with DesktopSession(w, h) as s:
-                t0 = time.monotonic()
-                s.start()
-                state = s.wait_for_state(timeout=300)
-                first.append(time.monotonic() - t0 if state else None)
+                first.append(timed_start(s))
                 s.stop_program()
                 # As at logon: the installed copy starts, and a wallpaper is due.
-                os.unlink(s.state)
-                t0 = time.monotonic()
-                s.start(exe=s.installed)
-                state = s.wait_for_state(timeout=300)
-                later.append(time.monotonic() - t0 if state else None)
-            log(f"start to wallpaper {w}x{h} run {run + 1}: first start {first[-1]:.2f} s, "
-                f"installed copy {later[-1]:.2f} s")
-        out[f"{w}x{h}"] = {"first_start_s": spread(first), "installed_start_s": spread(later)}
+                if os.path.exists(s.state):
+                    os.unlink(s.state)
+                later.append(timed_start(s, exe=s.installed))
+            show = lambda x: "no wallpaper" if x is None else f"{x:.2f} s"  # noqa: E731
+            log(f"start to wallpaper {w}x{h} run {run + 1}: first start {show(first[-1])}, "
+                f"installed copy {show(later[-1])}")
+        out[f"{w}x{h}"] = {"first_start_s": spread(first), "installed_start_s": spread(later),
+                           "failed_starts": first.count(None) + later.count(None)}
     return out
 
 

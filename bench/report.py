@@ -182,6 +182,9 @@ def main():
             r = stw.get(size, {}).get(key, {})
             md.append(f"| {size} | {label} | {fmt(r.get('median'), ' s', 2)} | {fmt(r.get('min'), ' s', 2)} | "
                       f"{fmt(r.get('max'), ' s', 2)} | {r.get('n', 0)} |")
+    failed = sum(v.get("failed_starts", 0) for v in stw.values() if isinstance(v, dict))
+    if failed:
+        md.append(f"\nStarts that brought no wallpaper within five minutes (left out of the figures): {failed}.")
     if "error" in stw:
         md.append(f"\nNot measured: {stw['error']}")
     md.append("")

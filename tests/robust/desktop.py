@@ -49,7 +49,9 @@ class DesktopSession:
                 raise RuntimeError("Xvfb did not start")
             display += chunk
         os.close(r)
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        # Services the bus starts (the accessibility bus) keep to this session's home.
+        bus_env = dict(os.environ, HOME=os.path.join(self.top, "home"), XDG_RUNTIME_DIR=runtime)
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=bus_env,
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = self.bus.stdout.readline().strip()
         self.env = {
