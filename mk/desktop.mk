@@ -19,14 +19,18 @@ run: build
 	  $(PYTHON) tests/e2e/run_headless.py $(SELVARY) $(BUILD)/run; \
 	fi
 
-# Today's wallpaper at the screen's size (1920x1080 without a display) in build/preview.jpg.
+# The current week (Monday to Sunday) at the screen's size (1920x1080 without a
+# display), one JPEG a day in build/preview/.
+PREVIEW_MONDAY = $(shell date -d "$$(( $$(date +%u) - 1 )) days ago" +%F)
 preview: build
+	@mkdir -p $(BUILD)/preview
 	@if [ -n "$$DISPLAY" ]; then \
 	  size=$$(xrandr --current 2>/dev/null | awk '/\*/ {print $$1; exit}'); \
-	  $(SELVARY_RENDER) --size $${size:-1920x1080} -o $(BUILD)/preview.jpg; \
+	  $(SELVARY_RENDER) --date $(PREVIEW_MONDAY) --days 7 --size $${size:-1920x1080} -o $(BUILD)/preview; \
 	else \
-	  $(XVFB_RUN) $(SELVARY_RENDER) --size 1920x1080 -o $(BUILD)/preview.jpg; \
+	  $(XVFB_RUN) $(SELVARY_RENDER) --date $(PREVIEW_MONDAY) --days 7 --size 1920x1080 -o $(BUILD)/preview; \
 	fi
+	@echo "the week's wallpapers are in $(BUILD)/preview/"
 
 test-app: host
 	$(BUILD)/selvary-app-tests
