@@ -346,10 +346,13 @@ class FakeDays:
                     "DONT_FAKE_MONOTONIC": "1"}
 
     def set(self, days, settle=True):
-        with open(self.path, "w") as f:
+        # Replaced whole: a reader must never find the file empty (that is no
+        # offset, the real date, and it would keep that for a second).
+        with open(self.path + ".new", "w") as f:
             f.write(f"+{days}d\n")
+        os.replace(self.path + ".new", self.path)
         if settle:
-            time.sleep(1.2)
+            time.sleep(2.2)
 
     def close(self):
         os.unlink(self.path)
