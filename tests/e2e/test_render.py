@@ -19,6 +19,25 @@ WEB = os.environ.get("SELVARY_WEB", os.path.join(BUILD, "web"))
 TALL = (5000, 5600)
 
 
+def decode_qr(path):
+    """The text of the QR code in a picture, read by jsQR (npm). zbar is not
+    used here: it gives up on some codes whose middle carries the portrait,
+    which jsQR and phone scanners read thanks to the high error correction."""
+    with Image.open(path) as im:
+        w, h = im.size
+        raw = im.convert("RGBA").tobytes()
+    with tempfile.NamedTemporaryFile(suffix=".rgba") as f:
+        f.write(raw)
+        f.flush()
+        script = ("const jsQR = require('jsqr'), fs = require('fs');"
+                  "const r = jsQR(new Uint8ClampedArray(fs.readFileSync(process.argv[1])), %d, %d);"
+                  "process.stdout.write(r ? r.data : '');") % (w, h)
+        r = subprocess.run(["node", "-e", script, f.name], capture_output=True, text=True,
+                           cwd=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    assert r.returncode == 0, r.stderr
+    return r.stdout
+
+
 class Render(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -69,9 +88,7 @@ class Render(unittest.TestCase):
         link = json.loads(r.stdout)[0]["link"]
         with Image.open(path) as im:
             self.assertEqual(im.size, TALL)
-        z = subprocess.run(["zbarimg", "--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", path],
-                           capture_output=True, text=True)
-        self.assertEqual(z.stdout.strip().splitlines(), [link])
+        self.assertEqual(decode_qr(path), link)
 
     def test_bad_requests_fail_clearly(self):
         cases = [
