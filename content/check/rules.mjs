@@ -7,7 +7,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { jpegInfo } from './jpeg.mjs';
-import { figures, dayCounts, linkBands, servedSize } from '../gen/facts.mjs';
+import { figures, dayCounts, linkBands, servedSize, leapYearDays } from '../gen/facts.mjs';
 
 const prefix = 'window.SV=';
 const dataKeys = ['days', 'photos', 'lists'];
@@ -23,7 +23,6 @@ const qrCapacity = 1273;
 const perRule = 20;
 const shownInFull = new Set(['delivered']);
 
-const pad2 = (n) => String(n).padStart(2, '0');
 const isInt = (v) => Number.isInteger(v);
 const isText = (v) => typeof v === 'string';
 const sameKeys = (obj, keys) => obj !== null && typeof obj === 'object' && !Array.isArray(obj)
@@ -35,15 +34,6 @@ const decimals = (v) => {
   return dot < 0 ? 0 : s.length - dot - 1;
 };
 const show = (v) => (typeof v === 'string' ? JSON.stringify(v.length > 60 ? `${v.slice(0, 57)}...` : v) : JSON.stringify(v));
-
-export function leapYearDays() {
-  const days = [];
-  for (let m = 1; m <= 12; m++) {
-    const last = new Date(Date.UTC(2024, m, 0)).getUTCDate();
-    for (let d = 1; d <= last; d++) days.push(`${pad2(m)}-${pad2(d)}`);
-  }
-  return days;
-}
 
 function validDate(text) {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);

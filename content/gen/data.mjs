@@ -3,7 +3,7 @@
 
 import { themePalette } from '../../web/src/card/palette.js';
 import { stream, fitSum, pickBySize } from './random.mjs';
-import { figures, dayCounts, fixedQuotes, linkBands } from './facts.mjs';
+import { figures, dayCounts, fixedQuotes, linkBands, leapYearDays } from './facts.mjs';
 import { photoRecords } from './photos.mjs';
 import { quoteText } from './prose.mjs';
 import {
@@ -11,16 +11,6 @@ import {
 } from './talks.mjs';
 
 const pad2 = (n) => String(n).padStart(2, '0');
-
-// Every month and day of a leap year, MM-DD, in calendar order.
-export function leapYearDays() {
-  const days = [];
-  for (let m = 1; m <= 12; m++) {
-    const last = new Date(Date.UTC(2024, m, 0)).getUTCDate();
-    for (let d = 1; d <= last; d++) days.push(`${pad2(m)}-${pad2(d)}`);
-  }
-  return days;
-}
 
 // Quotes per day: the named days as given, and the rest spread so that half of
 // the days hold at most the median and half at least, and the total is right.

@@ -42,6 +42,19 @@ export const figures = {
   fr: [0.00135, 0.1662],
 };
 
+const pad2 = (n) => String(n).padStart(2, '0');
+
+// The days of the data file: every month and day of a leap year, MM-DD, in
+// calendar order.
+export function leapYearDays() {
+  const days = [];
+  for (let m = 1; m <= 12; m++) {
+    const last = new Date(Date.UTC(2024, m, 0)).getUTCDate();
+    for (let d = 1; d <= last; d++) days.push(`${pad2(m)}-${pad2(d)}`);
+  }
+  return days;
+}
+
 // Quotes per day where the examples name the list length.
 export const dayCounts = {
   '01-01': 5, '01-26': 163, '02-28': 35, '02-29': 25, '03-01': 30, '06-25': 3,
