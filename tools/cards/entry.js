@@ -3,21 +3,15 @@
 import { attributionRise } from '../../web/src/card/attribution.js';
 import { loadCardFonts } from '../../web/src/card/frame.js';
 import { renderCard } from '../../web/src/card/render.js';
+import { quoteForCard } from '../../web/src/page/compose.js';
 import { pickDay } from '../../web/src/pick.js';
+import { base64Of } from './base64.js';
 
 // The quote and style of a day, the quote prepared as the wallpaper does:
 // its talk's share link replaced by the quote's own link.
 function dayCard(iso) {
   const p = pickDay(iso);
-  const quote = { ...p.quote, talk: { ...p.quote.talk } };
-  if (quote.link) quote.talk.share = quote.link;
-  return { quote, style: p.card };
-}
-
-function toBase64(bytes) {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(text);
+  return { quote: quoteForCard(p.quote), style: p.card };
 }
 
 async function sha256(bytes) {
@@ -56,7 +50,7 @@ async function inspect(blob, { points = [], regions = [], digest = false, png = 
     pixels,
     ink: regions.map(({ rect, tol }) => inkIn(ctx, rect, tol)),
     digest: digest ? await sha256(ctx.getImageData(0, 0, canvas.width, canvas.height).data) : null,
-    png: png ? toBase64(new Uint8Array(await blob.arrayBuffer())) : null,
+    png: png ? base64Of(new Uint8Array(await blob.arrayBuffer())) : null,
   };
 }
 

@@ -21,7 +21,7 @@ before(async () => {
   page = session.page;
   monday = await page.evaluate(() => {
     const p = T.pickDay('2026-11-30');
-    return { style: p.card, quote: { ...p.quote, talk: { ...p.quote.talk, share: p.quote.link } } };
+    return { style: p.card, quote: T.quoteForCard(p.quote) };
   });
 });
 

@@ -1,36 +1,17 @@
 // Opens the served page tree in headless Chromium with the card test entry
-// (page-entry.js, bundled here) added as window.T. SV_CARD_TREE names another
+// (page-entry.js, bundled here) added as window.T. CARD_TREE names another
 // tree to serve instead of build/web.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { build } from 'esbuild';
-import { openPage, root, webRoot } from '../harness.mjs';
-
-async function entryScript() {
-  const out = await build({
-    entryPoints: [path.join(root, 'tests/web/listen/page-entry.js')],
-    bundle: true,
-    write: false,
-    format: 'iife',
-    globalName: 'T',
-    target: 'es2020',
-    charset: 'utf8',
-    logLevel: 'warning',
-  });
-  return out.outputFiles[0].text;
-}
-
-export const cardTree = process.env.SV_CARD_TREE ?? webRoot;
+import { root } from '../harness.mjs';
+import { cardTree, openWithEntry } from '../../../tools/cards/session.mjs';
 
 export async function openCardPage() {
   for (const part of ['index.html', 'data.js', 'fonts.css', 'img/ven-qr.jpg']) {
     if (!fs.existsSync(path.join(cardTree, part))) throw new Error(`${cardTree} lacks ${part}: run make build first`);
   }
-  const opened = await openPage({ tree: cardTree, waitFor: ['SV'] });
-  await opened.page.addScriptTag({ content: await entryScript() });
-  await opened.page.waitForFunction(() => window.T !== undefined);
-  return opened;
+  return openWithEntry({ entry: 'tests/web/listen/page-entry.js', globalName: 'T', ready: 'T', waitFor: ['SV'] });
 }
 
 // Where pictures of a test run are left for a person to look at.

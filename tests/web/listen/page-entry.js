@@ -6,8 +6,10 @@ import { loadCardFonts, newCardCanvas } from '../../../web/src/card/frame.js';
 import { codeStyle, codeStyleSlot, setStyle9Frame, style9Layout } from '../../../web/src/card/style9.js';
 import { captionColor, drawListenCode, loadEncoder, loadLogo, logoLoader } from '../../../web/src/card/listen.js';
 import { pickDay } from '../../../web/src/pick.js';
+import { quoteForCard } from '../../../web/src/page/compose.js';
+import { base64Of } from '../../../tools/cards/base64.js';
 
-export { codeStyleSlot, logoLoader, pickDay };
+export { codeStyleSlot, logoLoader, pickDay, quoteForCard };
 
 let card = null;
 
@@ -40,19 +42,13 @@ export async function renderOne(quote, style, { theme = quote.theme, scale = 2, 
 
 // The last rendered PNG, base64, to be written to a file.
 export async function pngBase64() {
-  const bytes = new Uint8Array(await lastPng.arrayBuffer());
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(text);
+  return base64Of(new Uint8Array(await lastPng.arrayBuffer()));
 }
 
 // The kept canvas (a card or a block drawn alone) as a PNG, base64.
 export async function keptPngBase64() {
   const blob = await new Promise((resolve) => card.toBlob(resolve, 'image/png'));
-  const bytes = new Uint8Array(await blob.arrayBuffer());
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(text);
+  return base64Of(new Uint8Array(await blob.arrayBuffer()));
 }
 
 // RGBA at canvas pixel points [[x, y], ...].
