@@ -3,7 +3,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  cardBitmap, cardCache, loadPhoto, photoCache, sources, dateOfDay, pageDefaults, cardStyleFor, chooseDesign,
+  cardBitmap, cardCache, loadPhoto, photoCache, sources, dateOfDay, pageDefaults, cardStyleFor, chooseDesign, preloadFonts,
 } from '../../../web/src/page/pipeline.js';
 import { designById, designs } from '../../../web/src/page/designs.js';
 
@@ -106,4 +106,31 @@ test('calendar days of the leap year, and the wallpaper settings', () => {
   assert.equal(designById(chooseDesign(100, settings, {})).id, 'window');
   assert.equal(designById('no such design'), designs[0]);
   assert.equal(designs[0].hint, 'photo fades into the card');
+});
+
+test('fonts: seven faces asked for once per page life; a face that fails does not fail the preload', async () => {
+  const asked = [];
+  globalThis.document = {
+    fonts: {
+      load: (font) => {
+        asked.push(font);
+        return font.startsWith('600 30px') ? Promise.reject(new Error('no face')) : Promise.resolve([font]);
+      },
+    },
+  };
+  try {
+    const first = preloadFonts();
+    assert.equal(preloadFonts(), first, 'a second call waits on the same preload');
+    await first;
+    await preloadFonts();
+    const serif = '"Gentium Book Plus", Georgia, serif';
+    const title = 'Cinzel, Georgia, serif';
+    const sans = '"Noto Sans", system-ui, sans-serif';
+    assert.deepEqual(asked, [
+      `700 120px ${serif}`, `400 40px ${serif}`, `italic 400 40px ${serif}`,
+      `600 40px ${title}`, `500 30px ${title}`, `400 30px ${sans}`, `600 30px ${sans}`,
+    ]);
+  } finally {
+    delete globalThis.document;
+  }
 });
