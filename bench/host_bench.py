@@ -191,23 +191,38 @@ def memory_over_days():
             sample(0)
             tray = TrayMenu(s)
             start_date = key_date(state)
+            ended = None
             for day in range(1, DAYS + 1):
                 clock.set(day)
                 want = (datetime.date.fromisoformat(start_date) + datetime.timedelta(days=day)).isoformat()
                 t0 = time.monotonic()
-                tray.click(FORCE)
+                try:
+                    tray.click(FORCE)
+                except RuntimeError as e:
+                    ended = {"day": day, "error": str(e)}
                 end = time.monotonic() + 300
-                while time.monotonic() < end:
-                    state = s.wait_for_state(different_from=state, timeout=end - time.monotonic())
+                while ended is None and time.monotonic() < end:
+                    new = s.wait_for_state(different_from=state, timeout=end - time.monotonic())
+                    if new is None:
+                        break
+                    state = new
                     if key_date(state) == want:
                         break
                 renders.append(round(time.monotonic() - t0, 3) if key_date(state) == want else None)
+                if not s.host_pids():
+                    ended = ended or {"day": day, "error": "the program ended"}
+                if ended:
+                    log(f"memory: the program ended on simulated day {day}: {ended['error']}")
+                    break
                 if day % 5 == 0 or day == DAYS:
                     sample(day)
             pictures = len(s.pictures())
     finally:
         clock.close()
-    return {"days": DAYS, "samples": samples, "render_s": spread(renders), "pictures_left": pictures}
+    out = {"days": DAYS, "samples": samples, "render_s": spread(renders), "pictures_left": pictures}
+    if ended:
+        out["ended"] = ended
+    return out
 
 
 # --- 5. page load ----------------------------------------------------------------

@@ -265,6 +265,9 @@ def main():
         line_chart(os.path.join(BENCH, "memory.png"), "Memory over simulated days, MB", xs, lines,
                    ["#7A2533", "#c77d8a", "#2f6b3a", "#8cc49a", "#4a7fb5", "#9cc0e4"], "MB")
         md += ["", "![Memory over simulated days](memory.png)"]
+    if mem.get("ended"):
+        md.append(f"\n**The program ended on simulated day {mem['ended']['day']}** ({mem['ended']['error']}); "
+                  "the figures stop there.")
     if "error" in mem:
         md.append(f"\nNot measured: {mem['error']}")
     md.append("")
