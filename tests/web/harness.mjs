@@ -18,11 +18,20 @@ const types = {
   '.woff2': 'font/woff2',
 };
 
-// Resolves a request to a file in the tree, never outside it.
+// Resolves a request to a file in the tree, never outside it; null for a path
+// that names nothing there (also a malformed escape or a NUL, which would
+// otherwise throw inside the server and end the test process).
 function resolve(tree, reqUrl) {
-  const u = new URL(reqUrl, 'http://x');
-  let p = decodeURIComponent(u.pathname);
+  let p;
+  let u;
+  try {
+    u = new URL(reqUrl, 'http://x');
+    p = decodeURIComponent(u.pathname);
+  } catch {
+    return null;
+  }
   if (p.startsWith('/api/lectures/calendar')) p = `/photos/${u.searchParams.get('photo') ?? ''}.jpg`;
+  if (p.includes('\0')) return null;
   p = path.posix.normalize(p);
   if (p.endsWith('/')) p += 'index.html';
   const file = path.join(tree, p);
@@ -32,10 +41,17 @@ function resolve(tree, reqUrl) {
 export function serveTree(tree = webRoot) {
   const server = http.createServer((req, res) => {
     const file = resolve(tree, req.url);
-    fs.readFile(file ?? '', (err, body) => {
+    const notFound = () => {
+      res.writeHead(404);
+      res.end();
+    };
+    if (file === null) {
+      notFound();
+      return;
+    }
+    fs.readFile(file, (err, body) => {
       if (err) {
-        res.writeHead(404);
-        res.end();
+        notFound();
         return;
       }
       res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
