@@ -18,6 +18,7 @@
 #include "app/page_host.h"
 #include "app/settle.h"
 #include "app/tray_menu.h"
+#include "app/ui_wallpaper.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/linux/desktop.h"
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     // does not wait for it forever.
     runInPage(*view, script, [c] { onTaskOfItsOwn([c] { c->done("", "", ""); }); });
   };
-  ops.setWallpaper = setWallpaper;
+  // done holds stateLock meanwhile: nothing on the UI thread waits for it.
+  ops.setWallpaper = setWallpaperFromAnyThread;
   ops.screen = [] {
     Screen s;
     desktop::screenSize(s.width, s.height);
@@ -120,9 +122,10 @@ int main(int argc, char** argv) {
   };
   handlers.ready = [cycle] { onTaskOfItsOwn([cycle] { cycle->check(false); }); };
   // The render under way died with the web process; without this the cycle
-  // would wait for its answer until the program restarts. Cleared before the
-  // page is loaded again, so the new page's ready signal finds the cycle open.
-  handlers.processGone = [cycle] { cycle->done("", "", ""); };
+  // would wait for its answer until the program restarts. Cleared on a task of
+  // its own (the UI thread never waits for stateLock), long before the page,
+  // loaded again, sends its ready signal.
+  handlers.processGone = [cycle] { onTaskOfItsOwn([cycle] { cycle->done("", "", ""); }); };
   view = openPage(server.address(), home() + "/webview", std::move(handlers));
   if (!view) {
     desktop::message(kMissingRuntime);

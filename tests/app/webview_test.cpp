@@ -1,19 +1,23 @@
 // The page host driven in a real WebKitGTK view (needs an X display; the make
 // target starts Xvfb): bindings and their promises, the start-up script of the
-// bridge, dispatch order, the origin check and the recovery after the web
-// process dies. Pages come from the content server over a real socket.
+// bridge, dispatch order, the origin check, the recovery after the web
+// process dies, and the wallpaper set from the refresh cycle's threads. Pages
+// come from the content server over a real socket.
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/page_host.h"
+#include "app/ui_wallpaper.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/linux/ui_thread.h"
@@ -308,15 +312,51 @@ TEST(Dispatch, FifoFromEveryThread) {
   }
 }
 
+// The refresh cycle applies pictures from its own threads while the UI loop
+// runs. Called straight from such a thread, GLib's keyfile settings store
+// wrote garbage or an empty file a few times in every few hundred pictures.
+TEST(Wallpaper, PicturesAppliedFromAnotherThreadKeepTheSettingsWhole) {
+  const std::string store = std::string(g_get_user_config_dir()) + "/glib-2.0/settings/keyfile";
+  constexpr int kPictures = 1000;
+  std::atomic<bool> finished{false};
+  std::vector<std::string> wrong;
+  std::thread worker([&] {
+    for (int i = 0; i < kPictures; ++i) {
+      std::string path = "/tmp/selvary-wallpaper-test/quote-" + std::to_string(i) + ".jpg";
+      setWallpaperFromAnyThread(path);
+      gchar* text = nullptr;
+      g_file_get_contents(store.c_str(), &text, nullptr, nullptr);
+      std::string want = "picture-uri='file://" + path + "'";
+      if (!text || !strstr(text, want.c_str()) || !strstr(text, "picture-options='zoom'")) {
+        wrong.push_back(std::to_string(i) + ": " + (text ? text : "(no file)"));
+      }
+      g_free(text);
+    }
+    finished = true;
+  });
+  spinUntil([&] { return finished.load(); }, 120000);
+  worker.join();
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << kPictures << ", first " << wrong.front();
+}
+
 }  // namespace
 }  // namespace selvary
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The wallpaper goes to a private keyfile store, chosen before GLib reads
+  // either setting.
+  gchar* config = g_dir_make_tmp("selvary-webview-tests-XXXXXX", nullptr);
+  g_setenv("XDG_CONFIG_HOME", config, TRUE);
+  g_setenv("GSETTINGS_BACKEND", "keyfile", TRUE);
   selvary::desktop::markUiThread();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "the web view tests need an X display (run them under xvfb-run)\n");
     return 1;
   }
-  return RUN_ALL_TESTS();
+  int failed = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(config, ignored);
+  g_free(config);
+  return failed;
 }
