@@ -20,8 +20,9 @@ run: build
 	fi
 
 # The current week (Monday to Sunday) at the screen's size (1920x1080 without a
-# display), one JPEG a day in build/preview/.
-PREVIEW_MONDAY = $(shell date -d "$$(( $$(date +%u) - 1 )) days ago" +%F)
+# display), one JPEG a day in build/preview/. The week is counted in India
+# Standard Time, like the program's own day.
+PREVIEW_MONDAY = $(shell TZ=IST-5:30 date -d "$$(( $$(TZ=IST-5:30 date +%u) - 1 )) days ago" +%F)
 preview: build
 	@mkdir -p $(BUILD)/preview
 	@if [ -n "$$DISPLAY" ]; then \
