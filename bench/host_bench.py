@@ -11,6 +11,9 @@ Environment (defaults are the full measurement):
   SELVARY_BENCH_DATES         dates per size rendered in WebKitGTK (3)
   SELVARY_BENCH_DAYS          simulated days for memory (60)
   SELVARY_BENCH_LOADS         page loads timed (5)
+  SELVARY_BENCH_ONLY          a comma list of parts to measure again (page_load,
+                              start_to_wallpaper, webkit, memory, idle); their figures
+                              replace those in an existing OUT.json
 """
 import datetime
 import json
@@ -30,6 +33,7 @@ RUNS = int(os.environ.get("SELVARY_BENCH_RUNS", "3"))
 DATES = int(os.environ.get("SELVARY_BENCH_DATES", "3"))
 DAYS = int(os.environ.get("SELVARY_BENCH_DAYS", "60"))
 LOADS = int(os.environ.get("SELVARY_BENCH_LOADS", "5"))
+ONLY = [p for p in os.environ.get("SELVARY_BENCH_ONLY", "").split(",") if p]
 SIZES = [(1920, 1080), (3840, 2160)]
 # The same days as the Chromium page benchmark (tools/page/bench.mjs), so the
 # two engines draw the same cards.
@@ -249,13 +253,23 @@ def main():
     report = {"machine": {"cpus": os.cpu_count(), "load_at_start": os.getloadavg(),
                           "started": datetime.datetime.utcfromtimestamp(started).isoformat() + "Z"},
               "settings": {"idle_seconds": IDLE_SECONDS, "runs": RUNS, "dates": DATES, "days": DAYS}}
+    if ONLY:
+        with open(out_path) as f:
+            report = json.load(f)
+        report.setdefault("remeasured", []).append(
+            {"parts": ONLY, "started": datetime.datetime.utcfromtimestamp(started).isoformat() + "Z",
+             "load_at_start": os.getloadavg()})
+    wanted = lambda name: not ONLY or name in ONLY  # noqa: E731
     # The idle program costs nothing but its own CPU time and wake-ups, which are
     # counted per process; it runs beside the other measurements to save ten minutes.
     idle = {}
     idle_thread = threading.Thread(target=idle_cost, args=(idle,))
-    idle_thread.start()
+    if wanted("idle"):
+        idle_thread.start()
     for name, fn in (("page_load", page_load), ("start_to_wallpaper", start_to_wallpaper),
                      ("webkit", webkit_renders), ("memory", memory_over_days)):
+        if not wanted(name):
+            continue
         t0 = time.monotonic()
         try:
             report[name] = fn()
@@ -263,10 +277,14 @@ def main():
             report[name] = {"error": f"{type(e).__name__}: {e}"}
             log(f"{name} failed: {e}")
         log(f"-- {name} took {time.monotonic() - t0:.0f} s")
-    idle_thread.join()
-    report["idle"] = idle
-    report["machine"]["load_at_end"] = os.getloadavg()
-    report["machine"]["seconds"] = round(time.time() - started)
+    if wanted("idle"):
+        idle_thread.join()
+        report["idle"] = idle
+    if ONLY:
+        report["remeasured"][-1]["load_at_end"] = os.getloadavg()
+    else:
+        report["machine"]["load_at_end"] = os.getloadavg()
+        report["machine"]["seconds"] = round(time.time() - started)
     os.makedirs(os.path.dirname(out_path), exist_ok=True)
     with open(out_path, "w") as f:
         json.dump(report, f, indent=1)

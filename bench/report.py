@@ -132,6 +132,9 @@ def main():
            f"{m.get('seconds', '?')} s. Figures are what this run measured; they assert nothing. "
            "A load average above the number of CPUs means other work shared the machine, and every time "
            "below is longer for it.", ""]
+    for again in host.get("remeasured", []):
+        md += [f"Measured again at {again['started']} (load average "
+               f"{', '.join(f'{x:.1f}' for x in again.get('load_at_start', []))}): {', '.join(again['parts'])}.", ""]
     s = host.get("settings", {})
     md += [f"Settings: idle period {s.get('idle_seconds', '?')} s, {s.get('runs', '?')} starts per size, "
            f"{s.get('dates', '?')} dates per size in WebKitGTK, {s.get('days', '?')} simulated days.", ""]
