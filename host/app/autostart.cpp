@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include "app/write_if_changed.h"
+
 namespace selvary {
 
 std::string execQuote(const std::string& arg) {
@@ -55,22 +57,7 @@ std::string autostartPath() {
 }
 
 void writeAutostart(const std::string& program, const std::string& icon) {
-  std::string path = autostartPath();
-  gchar* dir = g_path_get_dirname(path.c_str());
-  g_mkdir_with_parents(dir, 0755);
-  g_free(dir);
-  std::string text = autostartEntry(program, icon);
-  // Every start confirms the entry; an unchanged one is left untouched.
-  gchar* old = nullptr;
-  gsize oldSize = 0;
-  if (g_file_get_contents(path.c_str(), &old, &oldSize, nullptr)) {
-    bool same = std::string(old, oldSize) == text;
-    g_free(old);
-    if (same) return;
-  }
-  // Written beside and renamed, so a session that starts meanwhile never reads
-  // half an entry.
-  g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr);
+  writeIfChanged(autostartPath(), autostartEntry(program, icon));
 }
 
 void removeAutostart() { g_unlink(autostartPath().c_str()); }

@@ -1,9 +1,8 @@
 #include "app/icons.h"
 
-#include <glib.h>
-#include <glib/gstdio.h>
-
 #include <string_view>
+
+#include "app/write_if_changed.h"
 
 #define SELVARY_ICON(n) extern "C" const char selvary_icon_##n[], selvary_icon_##n##_end[];
 SELVARY_ICON(16)
@@ -41,19 +40,8 @@ std::string iconPath(const std::string& iconsDir, int size) {
 std::string installIcons(const std::string& dataDir) {
   std::string dir = dataDir + "/icons";
   for (const Icon& icon : kIcons) {
-    std::string path = iconPath(dir, icon.size);
-    std::string_view want(icon.begin, static_cast<size_t>(icon.end - icon.begin));
-    gchar* have = nullptr;
-    gsize len = 0;
-    if (g_file_get_contents(path.c_str(), &have, &len, nullptr)) {
-      bool same = std::string_view(have, len) == want;
-      g_free(have);
-      if (same) continue;
-    }
-    gchar* parent = g_path_get_dirname(path.c_str());
-    g_mkdir_with_parents(parent, 0755);
-    g_free(parent);
-    g_file_set_contents(path.c_str(), want.data(), static_cast<gssize>(want.size()), nullptr);
+    writeIfChanged(iconPath(dir, icon.size),
+                   std::string_view(icon.begin, static_cast<size_t>(icon.end - icon.begin)));
   }
   return dir;
 }

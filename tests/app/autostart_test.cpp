@@ -75,11 +75,27 @@ TEST(AutostartFile, WrittenAndRemovedUnderTheConfigFolder) {
   std::string path = std::string(dir) + "/autostart/VenraldSelvary.desktop";
   EXPECT_EQ(autostartPath(), path);
 
+  auto entry = [&] {
+    gchar* text = nullptr;
+    if (!g_file_get_contents(path.c_str(), &text, nullptr, nullptr)) return std::string("<missing>");
+    std::string s = text;
+    g_free(text);
+    return s;
+  };
+  auto inode = [&] {
+    GStatBuf st;
+    return g_stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
   writeAutostart("/p/selvary", "");
-  gchar* text = nullptr;
-  ASSERT_TRUE(g_file_get_contents(path.c_str(), &text, nullptr, nullptr));
-  EXPECT_EQ(std::string(text), autostartEntry("/p/selvary", ""));
-  g_free(text);
+  EXPECT_EQ(entry(), autostartEntry("/p/selvary", ""));
+  // Every start confirms the entry: an unchanged one is not written again, a
+  // stale one is replaced.
+  auto first = inode();
+  writeAutostart("/p/selvary", "");
+  EXPECT_EQ(inode(), first);
+  writeAutostart("/q/selvary", "/q/icon.png");
+  EXPECT_EQ(entry(), autostartEntry("/q/selvary", "/q/icon.png"));
+  EXPECT_NE(inode(), first);
 
   removeAutostart();
   EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
