@@ -38,7 +38,9 @@ def main(argv):
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     S.adopt_orphans()
-    s = S.Session(WIDTH, HEIGHT, root=root)
+    # Its own bus even when the shell has one: the tray and the GSettings
+    # traffic stay inside this throw-away session.
+    s = S.Session(WIDTH, HEIGHT, root=root, own_bus=True)
     pid = None
     try:
         print("No desktop session here: starting Selvary under Xvfb %s (%dx%d) with its own session bus."

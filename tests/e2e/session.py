@@ -111,9 +111,10 @@ def running_from(path):
 
 class Session:
     """Xvfb plus private folders. The session bus is the one this process runs
-    under (dbus-run-session), or a private one started here."""
+    under (dbus-run-session), or a private one started here when there is none
+    or when own_bus is set (a user's own session bus is never borrowed)."""
 
-    def __init__(self, width=1920, height=1080, root=None):
+    def __init__(self, width=1920, height=1080, root=None, own_bus=False):
         self.root = root or tempfile.mkdtemp(prefix="selvary-e2e-")
         self.local = os.path.join(self.root, "local")
         self.config = os.path.join(self.root, "config")
@@ -134,9 +135,9 @@ class Session:
         self.bus = None
         self.display = None
         self.env = None
-        self._start(width, height)
+        self._start(width, height, own_bus)
 
-    def _start(self, width, height):
+    def _start(self, width, height, own_bus):
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
@@ -161,7 +162,7 @@ class Session:
             "PATH": self.bin + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
             "NO_AT_BRIDGE": "1",
         })
-        if not env.get("DBUS_SESSION_BUS_ADDRESS"):
+        if own_bus or not env.get("DBUS_SESSION_BUS_ADDRESS"):
             self.bus = subprocess.Popen(
                 ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
