@@ -129,6 +129,12 @@ class Desktop(unittest.TestCase):
         print("\n  first start to applied wallpaper at %dx%d: %.1f s" % (*FIRST_SCREEN, time.monotonic() - started))
         self.check_applied(showing, FIRST_SCREEN)
         self.assertFalse(os.path.exists(s.installed + ".part"))
+        # The web view keeps its storage and cache in the data folder's
+        # "webview", nowhere in the user's home.
+        self.assertTrue(os.path.isdir(os.path.join(s.data, "webview", "storage")))
+        strays = [os.path.join(d, n) for d, dirs, files in os.walk(s.home) for n in dirs + files
+                  if "webkit" in n.lower() or "selvary" in n.lower()]
+        self.assertEqual(strays, [])
 
     def test_2_second_start_ends_at_once_and_writes_nothing(self):
         s = self.s
