@@ -84,16 +84,19 @@ export function launchBrowser() {
 // `waitFor` names the globals to wait for (the data object and the pick at least).
 export async function openPage({ tree = webRoot, waitFor = ['SV', 'pick'], viewport } = {}) {
   const site = await serveTree(tree);
-  const browser = await launchBrowser();
-  const page = await browser.newPage(viewport ? { viewport } : {});
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e));
+  let browser;
+  let page;
   try {
+    browser = await launchBrowser();
+    page = await browser.newPage(viewport ? { viewport } : {});
+    page.on('pageerror', (e) => errors.push(e));
     await page.goto(`${site.origin}/index.html`);
     await page.waitForFunction((names) => names.every((n) => window[n] !== undefined), waitFor, { timeout: 60000 });
   } catch (e) {
-    // A browser or server left open would keep the test process alive forever.
-    await browser.close();
+    // A browser or server left open would keep the test process alive forever,
+    // also when the browser never started.
+    await browser?.close();
     await site.close();
     throw e;
   }
