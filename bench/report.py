@@ -256,6 +256,12 @@ def main():
             v = smp.get(r)
             cells += [fmt(v["rss_kb"] / 1024) if v else "–", fmt(v["pss_kb"] / 1024) if v else "–"]
         md.append(f"| {smp['day']} | " + " | ".join(cells) + " |")
+    webs = [(smp["day"], smp["web"]["rss_kb"] / 1024) for smp in samples if smp.get("web")]
+    if len(webs) > 1:
+        top_day, top = max(webs, key=lambda x: x[1])
+        md += ["", f"The web process's resident memory went from {webs[0][1]:,.0f} MB to {webs[-1][1]:,.0f} MB; "
+                   f"its highest was {top:,.0f} MB on day {top_day}, "
+                   f"{(top - webs[0][1]) / max(1, top_day):,.0f} MB a day on average until then."]
     rs = mem.get("render_s", {})
     if rs.get("n"):
         md += ["", f"Forced render of a new day, click to state file: median {rs['median']:.2f} s "
