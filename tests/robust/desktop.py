@@ -262,6 +262,7 @@ class DesktopSession:
 
     def close(self):
         self.stop_program()
+        self.bus.stdout.close()
         for p in (self.bus, self.xvfb):
             p.terminate()
             try:

@@ -59,6 +59,7 @@ class BridgeTest(unittest.TestCase):
                                      timeout=600)
         finally:
             site.shutdown()
+            site.server_close()
         if out.returncode != 0:
             raise AssertionError(f"robust-bridge failed ({out.returncode}): {out.stderr[-2000:]}")
         # Probe answers come back as the page's JSON text.
