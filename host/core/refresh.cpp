@@ -48,6 +48,13 @@ std::string trimSpace(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
+// A JPEG opens with the start-of-image marker followed by another marker. An
+// answer that decodes to anything else would become a broken wallpaper and
+// cost the last good picture, so it counts as a failed render.
+bool isJpeg(const std::string& bytes) {
+  return bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0;
+}
+
 // True for a picture the cycle itself writes: "quote-" + digits + ".jpg"
 // directly inside the data folder. The previous picture's path comes from a
 // file anyone running as the user can edit, so nothing else is ever deleted.
@@ -174,7 +181,7 @@ void Cycle::done(const std::string& key, const std::string& dataUrl, const std::
   std::size_t comma = dataUrl.find(',');
   if (comma == std::string::npos) return;
   std::optional<std::string> picture = decodeBase64(std::string_view(dataUrl).substr(comma + 1));
-  if (!picture) return;
+  if (!picture || !isJpeg(*picture)) return;
 
   std::string folder = dataFolder();
   std::string path = joinPath(folder, kPicturePrefix + std::to_string(clock()) + kPictureSuffix);

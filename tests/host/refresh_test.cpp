@@ -36,8 +36,13 @@ void writeText(const fs::path& p, const std::string& text) {
   out << text;
 }
 
-// "data:image/jpeg;base64," + the Base64 of the text.
-std::string dataUrl(const std::string& bytes) {
+// The bytes of a picture as the cycle sees them: a JPEG's opening markers and
+// then a text that tells the pictures of a test apart.
+std::string jpeg(const std::string& text) { return "\xFF\xD8\xFF" + text; }
+
+// "data:image/jpeg;base64," + the Base64 of the picture jpeg(text).
+std::string dataUrl(const std::string& text) {
+  const std::string bytes = jpeg(text);
   static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out = "data:image/jpeg;base64,";
   std::size_t i = 0;
@@ -114,10 +119,10 @@ TEST_F(CycleTest, FirstCheckAsksThePageAndTheAnswerIsApplied) {
   EXPECT_TRUE(cycle.state().rendering);
 
   // The key stored is the one the page sends back, not the one check built.
-  cycle.done("2026-11-30|800x600", dataUrl("\xFF\xD8picture\xFF\xD9"), "https://example.org/talk");
+  cycle.done("2026-11-30|800x600", dataUrl("picture\xFF\xD9"), "https://example.org/talk");
   std::string path = desk.picture(kDay);
   EXPECT_EQ(path, (desk.folder / "quote-1796083200.jpg").string());
-  EXPECT_EQ(readFile(path), "\xFF\xD8picture\xFF\xD9");
+  EXPECT_EQ(readFile(path), jpeg("picture\xFF\xD9"));
   EXPECT_EQ(desk.wallpapers, std::vector<std::string>{path});
   EXPECT_EQ(readFile(desk.folder / "showing.txt"), "2026-11-30|800x600\n" + path);
   CycleState s = cycle.state();
@@ -171,7 +176,7 @@ TEST_F(CycleTest, ForcedCheckWithUnchangedKeyDrawsAndAppliesAgain) {
   desk.now += 60;
   drawAndApply(true, "second");
   EXPECT_FALSE(fs::exists(desk.picture(kDay))) << "the previous picture stays on disk";
-  EXPECT_EQ(readFile(desk.picture(kDay + 60)), "second");
+  EXPECT_EQ(readFile(desk.picture(kDay + 60)), jpeg("second"));
   EXPECT_EQ(desk.wallpapers.back(), desk.picture(kDay + 60));
   EXPECT_EQ(cycle.state().lastFile, desk.picture(kDay + 60));
 }
@@ -192,7 +197,7 @@ TEST_F(CycleTest, CheckWhileRenderingIsDropped) {
 TEST_F(CycleTest, TwoPicturesInOneSecondShareTheNameAndTheFileStays) {
   drawAndApply(false, "first");
   drawAndApply(true, "second");
-  EXPECT_EQ(readFile(desk.picture(kDay)), "second");
+  EXPECT_EQ(readFile(desk.picture(kDay)), jpeg("second"));
   EXPECT_EQ(desk.wallpapers, (std::vector<std::string>{desk.picture(kDay), desk.picture(kDay)}));
   EXPECT_EQ(cycle.state().lastFile, desk.picture(kDay));
 }
@@ -209,6 +214,9 @@ TEST_F(CycleTest, FailedAnswersLeaveTheStateAndTheNextTickRetries) {
       {"bad Base64 letter", "data:image/jpeg;base64,ab!d", false},
       {"Base64 cut short", "data:image/jpeg;base64,abcde", false},
       {"padding in the middle", "data:image/jpeg;base64,ab==abcd", false},
+      {"decodes to nothing", "data:image/jpeg;base64,", false},
+      {"decodes to text", "data:text/plain;base64,aGVsbG8gd29ybGQ=", false},
+      {"decodes to a PNG", "data:image/png;base64,iVBORw0KGgo=", false},
       {"unwritable data folder", dataUrl("picture"), true},
   };
   for (const Bad& c : cases) {

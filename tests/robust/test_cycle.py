@@ -48,9 +48,6 @@ class GarbageAnswers(unittest.TestCase):
     def test_answers_that_are_no_data_url_keep_the_last_picture(self):
         self.check(INVALID)
 
-    # Known fault, reported: an answer that decodes, whatever it holds, is
-    # written and applied as the wallpaper, and the last good picture deleted.
-    @unittest.expectedFailure
     def test_answers_that_decode_to_no_picture_keep_the_last_picture(self):
         self.check(NOT_A_PICTURE)
 
