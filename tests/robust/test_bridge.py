@@ -74,12 +74,9 @@ class BridgeTest(unittest.TestCase):
                 with self.subTest(probe=probe, call=i):
                     self.assertEqual(answer, {"rejected": MISMATCH})
 
-    # Known fault, reported: a value that cannot cross the message channel (a
-    # symbol, a function, a node, an object holding a function) leaves the
-    # promise of svDone pending forever instead of rejecting it. A page whose
-    # render resolved to such a value would never answer, and the refresh cycle
-    # would wait for it until the program restarts.
-    @unittest.expectedFailure
+    # A value that cannot cross the message channel (a symbol, a function, a
+    # node, an object holding a function) must reject, not leave svDone's
+    # promise pending: the refresh cycle would wait for it until a restart.
     def test_values_the_page_cannot_send_are_rejected(self):
         self.assertIsInstance(self.r["unencodable arguments"], list, self.r["unencodable arguments"])
         for i, answer in enumerate(self.r["unencodable arguments"]):
@@ -92,9 +89,7 @@ class BridgeTest(unittest.TestCase):
                                  "url_length": len("data:text/plain;base64,") + (64 << 20),
                                  "link_length": 1 << 20}])
 
-    # Known fault, reported: the host reads each text up to its first U+0000,
-    # so a text holding one arrives cut short.
-    @unittest.expectedFailure
+    # Texts holding U+0000 or any other code unit arrive whole.
     def test_texts_with_every_code_unit_arrive_whole(self):
         self.assertEqual(self.r["texts with every code unit"], [{"resolved": None}])
         every = [c for c in self.calls if c["key"].startswith("U")]

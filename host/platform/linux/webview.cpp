@@ -100,9 +100,12 @@ gboolean onBoundCall(WebKitUserContentManager*, JSCValue* args, WebKitScriptMess
       JSCValue* a = jsc_value_object_get_property_at_index(args, static_cast<guint>(i));
       ok = jsc_value_is_string(a);
       if (ok) {
-        char* s = jsc_value_to_string(a);
-        texts.emplace_back(s);
-        g_free(s);
+        // As bytes: a C string would end the text at its first U+0000.
+        GBytes* bytes = jsc_value_to_string_as_bytes(a);
+        gsize size = 0;
+        const char* raw = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        texts.emplace_back(raw ? raw : "", size);
+        g_bytes_unref(bytes);
       }
       g_object_unref(a);
     }
@@ -215,11 +218,17 @@ void WebView::bind(const std::string& name, size_t arity, BoundFunction fn) {
   webkit_user_content_manager_register_script_message_handler_with_reply(impl_->content, name.c_str(), nullptr);
   impl_->bindings[name] = std::move(b);
   // The page's global: forwards its arguments as one array and hands back the
-  // promise that the host's reply settles.
+  // promise that the host's reply settles. Only texts are sent: a value the
+  // message channel cannot carry (a symbol, a function, a node) would
+  // otherwise leave the promise pending for ever, and the host would never
+  // hear of the call.
   char* quoted = g_strescape(name.c_str(), nullptr);
   std::string shim = std::string("(function(){var h=window.webkit.messageHandlers[\"") + quoted +
                      "\"];window[\"" + quoted +
-                     "\"]=function(){return h.postMessage(Array.prototype.slice.call(arguments));};})();";
+                     "\"]=function(){var a=Array.prototype.slice.call(arguments);"
+                     "for(var i=0;i<a.length;i++)if(typeof a[i]!==\"string\")"
+                     "return Promise.reject(new Error(\"" + kMismatch + "\"));"
+                     "try{return h.postMessage(a);}catch(e){return Promise.reject(e);}};})();";
   g_free(quoted);
   addStartScript(shim);
 }
