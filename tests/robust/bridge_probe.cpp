@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/page_host.h"
+#include "app/render_options.h"
 #include "core/server.h"
 #include "platform/linux/ui_thread.h"
 
@@ -31,23 +32,6 @@ using Clock = std::chrono::steady_clock;
   std::fprintf(stderr, "robust-bridge: %s\n", why.c_str());
   std::fflush(nullptr);
   _exit(1);
-}
-
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 // Runs `fn` after `ms` milliseconds on the UI loop.
@@ -147,13 +131,13 @@ struct Attack {
   bool ready = false;
 
   void record(const std::string& name, const std::string& json) {
-    results += (results.size() > 1 ? ",\n" : "\n") + jsonText(name) + ": " + json;
+    results += (results.size() > 1 ? ",\n" : "\n") + jsonString(name) + ": " + json;
   }
 
   void start() {
     PageHandlers h;
     h.done = [this](const std::string& key, const std::string& url, const std::string& link) {
-      done.push_back("{\"key\": " + jsonText(key.substr(0, 40)) + ", \"key_length\": " +
+      done.push_back("{\"key\": " + jsonString(key.substr(0, 40)) + ", \"key_length\": " +
                      std::to_string(key.size()) + ", \"url_length\": " + std::to_string(url.size()) +
                      ", \"link_length\": " + std::to_string(link.size()) + "}");
     };
@@ -202,8 +186,8 @@ struct Attack {
     std::string page = evil + "/evil.html";
     view->navigate(page + "?via=navigate");
     later(1500, [this, page] {
-      record("uri after navigating elsewhere", jsonText(view->uri()));
-      std::string q = jsonText(page);
+      record("uri after navigating elsewhere", jsonString(view->uri()));
+      std::string q = jsonString(page);
       view->eval("(function(){var f=document.createElement('iframe');f.src=" + q + "+'?via=iframe';"
                  "document.body.appendChild(f);"
                  "var d=document.createElement('iframe');d.src='data:text/html,<script>"
@@ -213,7 +197,7 @@ struct Attack {
       later(3000, [this, q] {
         view->eval("location.href=" + q + "+'?via=location'");
         later(3000, [this] {
-          record("uri at the end", jsonText(view->uri()));
+          record("uri at the end", jsonString(view->uri()));
           record("svDone calls", "[" + join(done) + "]");
           std::printf("%s\n}\n", results.c_str());
           std::fflush(nullptr);
