@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "app/autostart.h"
+#include "app/cycle_page.h"
+#include "app/fault_log.h"
 #include "app/icons.h"
 #include "app/page_host.h"
 #include "app/settle.h"
@@ -59,10 +61,18 @@ SettleOps realSettleOps(const std::string& icon) {
   SettleOps ops;
   ops.executable = desktop::executablePath;
   ops.home = [] { return home(); };
+  ops.sameFile = desktop::sameFile;
   ops.copy = desktop::copyFile;
   ops.exists = desktop::fileExists;
-  ops.start = desktop::startDetached;
+  ops.start = [](const std::string& path) { return desktop::startDetached(path, kRelaunchGuard, "1"); };
+  ops.takeRelaunchGuard = [] {
+    const char* mark = g_getenv(kRelaunchGuard);
+    bool set = mark && *mark;
+    g_unsetenv(kRelaunchGuard);
+    return set;
+  };
   ops.registerAutostart = [icon](const std::string& path) { writeAutostart(path, icon); };
+  ops.log = logFault;
   return ops;
 }
 
@@ -87,27 +97,22 @@ int main(int argc, char** argv) {
   g_unix_signal_add(SIGINT, onEndSignal, nullptr);
   desktop::watchScreen();
 
-  // main never returns (every end goes through endProgram), so the handlers
-  // below may keep references to these two.
-  std::unique_ptr<desktop::WebView> view;
-  std::shared_ptr<Cycle> cycle;
+  // main never returns (every end goes through endProgram), so the cycle's
+  // operations may keep a reference to the page host.
+  std::unique_ptr<PageHost> page;
   CycleOps ops;
-  ops.runPage = [&view, &cycle](const std::string& script) {
-    if (!view) return;
-    Cycle* c = cycle.get();
-    // A request that the page cannot take (svRun not defined yet, while the
-    // page loads) gets no answer: it counts as a failed render, so the cycle
-    // does not wait for it forever.
-    runInPage(*view, script, [c] { onTaskOfItsOwn([c] { c->done("", "", ""); }); });
+  usePage(ops, page);
+  ops.setWallpaper = [](const std::string& path) {
+    setWallpaperFromAnyThread(path);
+    return Applied{};
   };
-  // done holds stateLock meanwhile: nothing on the UI thread waits for it.
-  ops.setWallpaper = setWallpaperFromAnyThread;
   ops.screen = [] {
     Screen s;
     desktop::screenSize(s.width, s.height);
     return s;
   };
-  cycle = std::make_shared<Cycle>(std::move(ops));
+  ops.log = logFault;
+  auto cycle = std::make_shared<Cycle>(std::move(ops));
   cycle->restore();
 
   ContentServer server;
@@ -116,18 +121,10 @@ int main(int argc, char** argv) {
     endProgram();
   }
 
-  PageHandlers handlers;
-  handlers.done = [cycle](const std::string& key, const std::string& url, const std::string& link) {
-    onTaskOfItsOwn([cycle, key, url, link] { cycle->done(key, url, link); });
-  };
-  handlers.ready = [cycle] { onTaskOfItsOwn([cycle] { cycle->check(false); }); };
-  // The render under way died with the web process; without this the cycle
-  // would wait for its answer until the program restarts. Cleared on a task of
-  // its own (the UI thread never waits for stateLock), long before the page,
-  // loaded again, sends its ready signal.
-  handlers.processGone = [cycle] { onTaskOfItsOwn([cycle] { cycle->done("", "", ""); }); };
-  view = openPage(server.address(), home() + "/webview", std::move(handlers));
-  if (!view) {
+  // The ready signal comes on the UI thread, which never waits for the cycle.
+  page = PageHost::open(server.address(), home() + "/webview",
+                        [cycle] { onTaskOfItsOwn([cycle] { cycle->ready(); }); });
+  if (!page) {
     desktop::message(kMissingRuntime);
     endProgram();
   }

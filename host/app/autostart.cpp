@@ -7,6 +7,12 @@
 
 namespace selvary {
 
+namespace {
+
+constexpr const char* kGroup = "Desktop Entry";
+
+}  // namespace
+
 std::string execQuote(const std::string& arg) {
   // First the Exec quoting rule, then field codes.
   std::string quoted = "\"";
@@ -56,8 +62,26 @@ std::string autostartPath() {
   return base + "/autostart/" + kAutostartName;
 }
 
+bool disabledByUser(const std::string& path) {
+  GKeyFile* kf = g_key_file_new();
+  bool disabled = false;
+  if (g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    GError* error = nullptr;
+    disabled = g_key_file_get_boolean(kf, kGroup, "Hidden", &error);
+    g_clear_error(&error);
+    gboolean enabled = g_key_file_get_boolean(kf, kGroup, "X-GNOME-Autostart-enabled", &error);
+    if (!error && !enabled) disabled = true;
+    g_clear_error(&error);
+  }
+  g_key_file_free(kf);
+  return disabled;
+}
+
 void writeAutostart(const std::string& program, const std::string& icon) {
-  writeIfChanged(autostartPath(), autostartEntry(program, icon));
+  std::string path = autostartPath();
+  // Turned off in the session's settings: that choice outlives every start.
+  if (disabledByUser(path)) return;
+  writeIfChanged(path, autostartEntry(program, icon));
 }
 
 void removeAutostart() { g_unlink(autostartPath().c_str()); }

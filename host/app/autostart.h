@@ -21,7 +21,12 @@ std::string autostartEntry(const std::string& program, const std::string& icon);
 // to ~/.config).
 std::string autostartPath();
 
-// Writes the entry (making the folder); failures are ignored.
+// Whether the entry at path was turned off by the user: it carries
+// Hidden=true or X-GNOME-Autostart-enabled=false.
+bool disabledByUser(const std::string& path);
+
+// Writes the entry (making the folder), unless the user turned it off;
+// failures are ignored.
 void writeAutostart(const std::string& program, const std::string& icon);
 // Deletes the entry; failures are ignored.
 void removeAutostart();

@@ -13,6 +13,7 @@
 
 #include "app/page_host.h"
 #include "app/render_options.h"
+#include "core/page_wire.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/linux/ui_thread.h"
@@ -33,6 +34,7 @@ constexpr guint kRenderSeconds = 300;
   _exit(1);
 }
 
+// A file that could not be written whole is deleted.
 bool writeFile(const std::string& path, const std::string& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -41,11 +43,14 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
     if (n <= 0) {
       close(fd);
+      unlink(path.c_str());
       return false;
     }
     off += static_cast<size_t>(n);
   }
-  return close(fd) == 0;
+  if (close(fd) == 0) return true;
+  unlink(path.c_str());
+  return false;
 }
 
 class Renderer {
@@ -53,15 +58,9 @@ class Renderer {
   explicit Renderer(RenderRequest req) : req_(std::move(req)) {}
 
   void start(const std::string& serverAddress) {
-    PageHandlers h;
-    h.ready = [this] { onReady(); };
-    h.done = [this](const std::string& key, const std::string& url, const std::string& link) {
-      onDone(key, url, link);
-    };
-    h.processGone = [] { fail("the web process ended during the render"); };
     // No data folder: the tool leaves no storage or cache behind.
-    view_ = openPage(serverAddress, "", std::move(h));
-    if (!view_) fail("could not create the WebKitGTK web view");
+    page_ = PageHost::open(serverAddress, "", [this] { onReady(); });
+    if (!page_) fail("could not create the WebKitGTK web view");
     timer_ = g_timeout_add_seconds(kReadySeconds, onTimeout, const_cast<char*>("the page did not get ready"));
   }
 
@@ -83,25 +82,23 @@ class Renderer {
     }
     const RenderJob& job = req_.jobs[index_];
     timer_ = g_timeout_add_seconds(kRenderSeconds, onTimeout, const_cast<char*>("the render did not finish"));
-    if (req_.timings) view_->eval("globalThis.renderTimings = {};");
+    if (req_.timings) page_->view().eval("globalThis.renderTimings = {};");
     started_ = Clock::now();
-    runInPage(*view_, runScript(job.width, job.height, job.date), [] { fail("the page refused the render"); });
+    page_->render(job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); });
   }
 
-  void onDone(const std::string& key, const std::string& url, const std::string& link) {
+  void onDone(const RenderResult& r) {
     const RenderJob& job = req_.jobs[index_];
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
-    if (key.empty()) fail("the page could not render " + job.date + " at " + std::to_string(job.width) + "x" +
-                          std::to_string(job.height));
-    if (key != renderKey(job.date, job.width, job.height)) fail("the page answered for another request: " + key);
-    size_t comma = url.find(',');
-    auto bytes = comma == std::string::npos ? std::nullopt : decodeBase64(std::string_view(url).substr(comma + 1));
-    if (!bytes) fail("the page's picture is not a data URL");
-    if (!writeFile(job.file, *bytes)) fail("could not write " + job.file);
+    if (!r.ok()) {
+      fail("could not render " + job.date + " at " + std::to_string(job.width) + "x" + std::to_string(job.height) +
+           ": " + r.failure);
+    }
+    if (!writeFile(job.file, r.jpeg)) fail("could not write " + job.file);
 
     std::string record = "{\"date\":" + jsonString(job.date) + ",\"width\":" + std::to_string(job.width) +
                          ",\"height\":" + std::to_string(job.height) + ",\"file\":" + jsonString(job.file) +
-                         ",\"bytes\":" + std::to_string(bytes->size()) + ",\"link\":" + jsonString(link) +
+                         ",\"bytes\":" + std::to_string(r.jpeg.size()) + ",\"link\":" + jsonString(r.link) +
                          ",\"ms\":" + std::to_string(ms);
     if (!req_.timings) {
       std::printf("%s\n", job.file.c_str());
@@ -110,8 +107,8 @@ class Renderer {
       return;
     }
     // The page's own steps, if it records them (an empty object otherwise).
-    view_->evaluate("globalThis.renderTimings ?? null", [this, record](const desktop::WebView::EvalResult& r) {
-      report_ += (report_.empty() ? "[\n" : ",\n") + record + ",\"steps\":" + (r.threw ? "null" : r.json) + "}";
+    page_->view().evaluate("globalThis.renderTimings ?? null", [this, record](const desktop::WebView::EvalResult& e) {
+      report_ += (report_.empty() ? "[\n" : ",\n") + record + ",\"steps\":" + (e.threw ? "null" : e.json) + "}";
       ++index_;
       next();
     });
@@ -124,7 +121,7 @@ class Renderer {
   }
 
   RenderRequest req_;
-  std::unique_ptr<desktop::WebView> view_;
+  std::unique_ptr<PageHost> page_;
   bool ready_ = false;
   size_t index_ = 0;
   guint timer_ = 0;

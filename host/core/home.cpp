@@ -41,12 +41,14 @@ void makeFolders(const std::string& path) {
 }  // namespace
 
 std::string home() {
+  // Only absolute bases count: a relative one would name another folder in
+  // every working folder, and the autostart entry could not be started from
+  // it. The XDG base directory rules ignore a relative XDG_DATA_HOME the same
+  // way; an empty or relative LOCALAPPDATA is ignored like an unset one.
   std::string base;
-  // LOCALAPPDATA wins when set at all, even empty (the folder is then relative
-  // to the working folder), which is what tests and the Windows form rely on.
-  if (const char* local = std::getenv("LOCALAPPDATA")) {
+  if (const char* local = std::getenv("LOCALAPPDATA"); local && *local == '/') {
     base = local;
-  } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+  } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
     base = xdg;
   } else {
     base = join(userHome(), ".local/share");

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace selvary {
 namespace {
@@ -15,29 +17,52 @@ constexpr std::time_t kISTOffset = 5 * 3600 + 30 * 60;
 constexpr mode_t kFileMode = 0644;
 constexpr const char* kPicturePrefix = "quote-";
 constexpr const char* kPictureSuffix = ".jpg";
+// A file is written under this name beside itself, then renamed.
+constexpr const char* kPartSuffix = ".part";
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// Creates or truncates the file and writes all of data; false on any failure.
-// A partly written file is left where it is.
-bool writeFile(const std::string& path, std::string_view data) {
+// Writes all of data to a new file at path (created or truncated). On any
+// failure the file is deleted, so a full disk leaves no empty or cut-short
+// picture behind, and `error` says why.
+bool writeWhole(const std::string& path, std::string_view data, bool sync, std::string& error) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
-  if (fd < 0) return false;
-  bool ok = true;
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  int failed = 0;
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = n < 0 ? errno : ENOSPC;
       break;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  if (!failed && sync && ::fsync(fd) != 0) failed = errno;
+  if (::close(fd) != 0 && !failed) failed = errno;
+  if (!failed) return true;
+  error = std::strerror(failed);
+  ::unlink(path.c_str());
+  return false;
+}
+
+// Replaces the file at path with one that holds data: written (and, with
+// sync, flushed to the disk) beside it and renamed over it, so a reader, a
+// crash or a power cut finds either the old file or the new one whole, never
+// an empty or cut-short one.
+bool replaceFile(const std::string& path, std::string_view data, bool sync, std::string& error) {
+  std::string part = path + kPartSuffix;
+  if (!writeWhole(part, data, sync, error)) return false;
+  if (::rename(part.c_str(), path.c_str()) == 0) return true;
+  error = std::strerror(errno);
+  ::unlink(part.c_str());
+  return false;
 }
 
 std::string trimSpace(std::string_view s) {
@@ -46,13 +71,6 @@ std::string trimSpace(std::string_view s) {
   if (b == std::string_view::npos) return "";
   std::size_t e = s.find_last_not_of(space);
   return std::string(s.substr(b, e - b + 1));
-}
-
-// A JPEG opens with the start-of-image marker followed by another marker. An
-// answer that decodes to anything else would become a broken wallpaper and
-// cost the last good picture, so it counts as a failed render.
-bool isJpeg(const std::string& bytes) {
-  return bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0;
 }
 
 // True for a picture the cycle itself writes: "quote-" + digits + ".jpg"
@@ -83,68 +101,15 @@ std::string todayIST(std::time_t now) {
 
 std::string todayIST() { return todayIST(std::time(nullptr)); }
 
-std::string renderKey(std::string_view date, int width, int height) {
-  return std::string(date) + "|" + std::to_string(width) + "x" + std::to_string(height);
-}
-
-std::string runScript(int width, int height, std::string_view date) {
-  std::string quoted = "\"";
-  for (unsigned char c : date) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\x%02x", c);
-      quoted += esc;
-    } else {
-      quoted += static_cast<char>(c);
-    }
-  }
-  quoted += '"';
-  return "window.svRun(" + std::to_string(width) + "," + std::to_string(height) + "," + quoted + ")";
-}
-
-std::optional<std::string> decodeBase64(std::string_view text) {
-  static const std::array<int, 256> value = [] {
-    std::array<int, 256> v{};
-    v.fill(-1);
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(alphabet[i])] = i;
-    return v;
-  }();
-
-  std::string clean;
-  clean.reserve(text.size());
-  for (char c : text) {
-    if (c != '\r' && c != '\n') clean += c;
-  }
-  if (clean.size() % 4 != 0) return std::nullopt;
-
-  std::string out;
-  out.reserve(clean.size() / 4 * 3);
-  for (std::size_t i = 0; i < clean.size(); i += 4) {
-    bool last = i + 4 == clean.size();
-    int pad = 0;
-    if (last && clean[i + 3] == '=') pad = clean[i + 2] == '=' ? 2 : 1;
-    int q[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 4 - pad; ++k) {
-      q[k] = value[static_cast<unsigned char>(clean[i + k])];
-      if (q[k] < 0) return std::nullopt;  // also "=" anywhere but the end
-    }
-    std::uint32_t n = (q[0] << 18) | (q[1] << 12) | (q[2] << 6) | q[3];
-    out += static_cast<char>(n >> 16);
-    if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(n & 0xFF);
-  }
-  return out;
-}
-
 Cycle::Cycle(CycleOps ops) : ops_(std::move(ops)) {}
 
 std::string Cycle::dataFolder() { return ops_.home ? ops_.home() : selvary::home(); }
 
 std::time_t Cycle::clock() { return ops_.now ? ops_.now() : std::time(nullptr); }
+
+std::chrono::steady_clock::time_point Cycle::steadyClock() {
+  return ops_.steady ? ops_.steady() : std::chrono::steady_clock::now();
+}
 
 void Cycle::restore() {
   std::ifstream in(joinPath(dataFolder(), kStateFile), std::ios::binary);
@@ -162,44 +127,120 @@ void Cycle::restore() {
 void Cycle::check(bool force) {
   Screen size;
   std::string date;
+  unsigned long long number = 0;
   {
     std::lock_guard lock(stateLock);
-    if (rendering_) return;  // the render under way brings the picture
-    size = ops_.screen();
-    date = todayIST(clock());
-    if (!force && renderKey(date, size.width, size.height) == lastKey_) return;
-    rendering_ = true;
+    if (rendering_) {
+      // The render under way brings the picture, unless it hangs.
+      if (steadyClock() - renderStarted_ < kRenderTimeout) return;
+      rendering_ = false;
+      ++renderNumber_;
+      fault("the page gave no answer to a render in " + std::to_string(kRenderTimeout.count()) +
+            " s; it is loaded again");
+    } else {
+      size = ops_.screen();
+      date = todayIST(clock());
+      if (!force && renderKey(date, size.width, size.height) == lastKey_) return;
+      rendering_ = true;
+      number = ++renderNumber_;
+      renderStarted_ = steadyClock();
+    }
   }
-  ops_.runPage(runScript(size.width, size.height, date));
+  if (number == 0) {
+    // The loaded page's ready signal checks again.
+    if (ops_.reloadPage) ops_.reloadPage();
+    return;
+  }
+  ops_.render(size.width, size.height, date, [this, number](const RenderResult& r) { finish(number, r); });
 }
 
-void Cycle::done(const std::string& key, const std::string& dataUrl, const std::string& link) {
+void Cycle::ready() {
+  check(false);
+  std::string key;
+  std::string date;
+  {
+    std::lock_guard lock(stateLock);
+    if (!ops_.link || rendering_ || !lastLink_.empty()) return;
+    Screen size = ops_.screen();
+    date = todayIST(clock());
+    key = renderKey(date, size.width, size.height);
+    // Only the picture showing is today's at this size: its link is the one
+    // the daily pick gives for the date.
+    if (key != lastKey_) return;
+  }
+  ops_.link(date, [this, key](const std::string& link) { linkFound(key, link); });
+}
+
+void Cycle::linkFound(const std::string& key, const std::string& link) {
+  std::lock_guard lock(stateLock);
+  // A picture applied meanwhile brought its own link.
+  if (key == lastKey_ && lastLink_.empty()) lastLink_ = link;
+}
+
+void Cycle::finish(unsigned long long render, const RenderResult& result) {
   // Held to the end, so a check or the tray never sees a half-applied picture.
   std::lock_guard lock(stateLock);
+  if (!rendering_ || render != renderNumber_) return;  // dropped as hung
   rendering_ = false;  // every answer, good or bad, opens the cycle again
+  if (!result.ok()) {
+    fault("no picture was drawn: " + result.failure);
+    return;
+  }
+  apply(result);
+}
 
-  std::size_t comma = dataUrl.find(',');
-  if (comma == std::string::npos) return;
-  std::optional<std::string> picture = decodeBase64(std::string_view(dataUrl).substr(comma + 1));
-  if (!picture || !isJpeg(*picture)) return;
-
+void Cycle::apply(const RenderResult& result) {
   std::string folder = dataFolder();
   std::string path = joinPath(folder, kPicturePrefix + std::to_string(clock()) + kPictureSuffix);
-  if (!writeFile(path, *picture)) return;
-
-  ops_.setWallpaper(path);
-
-  // Two pictures in the same second share a name: the second has replaced the
-  // first, which must then not be deleted.
-  if (!lastFile_.empty() && lastFile_ != path && isOwnPicture(lastFile_, folder)) {
-    ::unlink(lastFile_.c_str());
+  std::string error;
+  // Synced like the state that will name it: after a power cut the state
+  // never names a picture that was lost.
+  if (!replaceFile(path, result.jpeg, true, error)) {
+    fault("could not write a picture in " + folder + ": " + error);
+    return;
   }
 
-  lastKey_ = key;
+  Applied applied = ops_.setWallpaper(path);
+  if (!applied.ok) {
+    if (ops_.notApplied) ops_.notApplied(path, applied.reason);
+    fault("the desktop did not take the picture: " + applied.reason);
+  }
+  // The new picture is recorded all the same, so that the same picture is
+  // not drawn again every minute. The state names it before an old one goes:
+  // whatever stops the program between the two, the state never names a
+  // deleted picture.
+  const std::string previous = lastFile_;
+  lastKey_ = result.key;
   lastFile_ = path;
-  lastLink_ = link;
+  lastLink_ = result.link;
+  const std::string stateFile = joinPath(folder, kStateFile);
+  bool recorded = replaceFile(stateFile, result.key + "\n" + path, true, error);
+  if (!recorded) fault("could not write " + stateFile + ": " + error);
 
-  writeFile(joinPath(dataFolder(), kStateFile), key + "\n" + path);
+  // Two pictures in the same second share a name: the second has replaced
+  // the first, which then is no previous picture.
+  std::vector<std::string> unused;
+  bool hasPrevious = !previous.empty() && previous != path;
+  if (applied.ok && recorded) {
+    unused.swap(kept_);
+    if (hasPrevious) unused.push_back(previous);
+  } else if (!applied.ok && recorded && !kept_.empty()) {
+    // The desktop still shows a kept picture; the previous one was never shown.
+    if (hasPrevious) unused.push_back(previous);
+  } else if (hasPrevious) {
+    // On the desktop, or named by the state file on disk: it stays until a
+    // later picture is both shown and recorded.
+    kept_.push_back(previous);
+  }
+  for (const std::string& old : unused) {
+    if (old != path && isOwnPicture(old, folder)) ::unlink(old.c_str());
+  }
+  if (applied.ok && recorded) logged_.clear();
+}
+
+void Cycle::fault(const std::string& text) {
+  if (!logged_.insert(text).second) return;
+  if (ops_.log) ops_.log(text);
 }
 
 std::string Cycle::lastLink() {

@@ -14,7 +14,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <set>
 #include <thread>
+#include <vector>
+
+#include "core/page_wire.h"
 
 namespace selvary {
 
@@ -23,44 +27,54 @@ inline constexpr const char* kHomeName = "Venrald Selvary";
 // State file in the data folder: render key, a line feed, path of the picture.
 inline constexpr const char* kStateFile = "showing.txt";
 
-// The per-user data folder: $LOCALAPPDATA when set, else $XDG_DATA_HOME
-// (default ~/.local/share), joined with "Venrald Selvary". Every call creates
-// the folder and missing parents (0755), ignores failure and returns the path.
+// The per-user data folder: $LOCALAPPDATA, else $XDG_DATA_HOME, else
+// ~/.local/share, each only when it is an absolute path, joined with
+// "Venrald Selvary". Every call creates the folder and missing parents (0755),
+// ignores failure and returns the path.
 std::string home();
 
 // The day in India Standard Time (UTC+05:30, no daylight saving) as YYYY-MM-DD.
 std::string todayIST(std::time_t now);
 std::string todayIST();
 
-// "%s|%dx%d": date key, screen width, screen height.
-std::string renderKey(std::string_view date, int width, int height);
-
-// The script that asks the page for a picture: window.svRun(W,H,"DATE").
-std::string runScript(int width, int height, std::string_view date);
-
-// Standard Base64 with "=" padding; CR and LF are skipped. nullopt when the
-// text is not valid Base64.
-std::optional<std::string> decodeBase64(std::string_view text);
-
 struct Screen {
   int width = 0;
   int height = 0;
 };
 
-// Operations the cycle calls. Leave `now` or `home` empty for the real clock and
-// the real data folder.
+// What the desktop made of a picture it was asked to show.
+struct Applied {
+  bool ok = true;
+  std::string reason;  // why not, when !ok
+};
+
+// Operations the cycle calls. Leave `now`, `steady` or `home` empty for the
+// real clocks and the real data folder, `log` or `notApplied` empty for none.
 struct CycleOps {
-  // Queues, for the UI thread, the evaluation of a script in the page; must not
-  // wait for the page.
-  std::function<void(const std::string& script)> runPage;
+  // Asks the page for a picture; must not wait for the page. `finished` is
+  // called once, later, from a thread that may wait (never the UI thread).
+  std::function<void(int width, int height, const std::string& date,
+                     std::function<void(const RenderResult&)> finished)>
+      render;
+  // Asks the page for the lecture link of a date's pick, without drawing;
+  // `finished` as for render, with an empty text when there is none.
+  std::function<void(const std::string& date, std::function<void(const std::string& link)> finished)> link;
+  // Loads the page again; a render under way is dropped.
+  std::function<void()> reloadPage;
   // Makes the file at the given full path the desktop wallpaper.
-  std::function<void(const std::string& path)> setWallpaper;
+  std::function<Applied(const std::string& path)> setWallpaper;
+  // The picture at path was written but the desktop did not take it.
+  std::function<void(const std::string& path, const std::string& reason)> notApplied;
   // The primary screen's size in device pixels.
   std::function<Screen()> screen;
-  // Current Unix time in seconds.
+  // Current Unix time in seconds: names the day and the picture files.
   std::function<std::time_t()> now;
+  // A clock that only moves forward: times the render under way.
+  std::function<std::chrono::steady_clock::time_point()> steady;
   // The data folder (created on each call).
   std::function<std::string()> home;
+  // Records a fault; called once per distinct fault until a picture is applied.
+  std::function<void(const std::string& text)> log;
 };
 
 // What the cycle holds, copied out under the lock.
@@ -71,6 +85,10 @@ struct CycleState {
   bool rendering = false;
 };
 
+// A render without an answer for this long counts as failed: something in
+// the page (a font or a photograph that never loads) hangs.
+inline constexpr std::chrono::seconds kRenderTimeout{180};
+
 class Cycle {
  public:
   explicit Cycle(CycleOps ops);
@@ -79,28 +97,45 @@ class Cycle {
   void restore();
 
   // Asks the page for a picture when the render key changed, or always when
-  // force is set; does nothing while a render is outstanding.
+  // force is set; does nothing while a render is outstanding, unless it has
+  // gone unanswered for kRenderTimeout: then it is dropped and the page
+  // loaded again.
   void check(bool force);
 
-  // The page's answer: render key, picture as a data URL, lecture link. Three
-  // empty texts mean the render failed. Applies the picture and records it.
-  void done(const std::string& key, const std::string& dataUrl, const std::string& link);
+  // The page's ready signal: a check, and when the picture showing is
+  // today's but its link is not known (after a restart), the link is asked
+  // for.
+  void ready();
 
-  // The lecture link of the quote now showing (empty until a picture is applied).
+  // The lecture link of the quote now showing (empty until known).
   std::string lastLink();
 
   CycleState state();
 
  private:
+  void finish(unsigned long long render, const RenderResult& result);
+  void apply(const RenderResult& result);
+  void linkFound(const std::string& key, const std::string& link);
+  // Logs a fault unless it was logged since the last applied picture.
+  void fault(const std::string& text);
   std::string dataFolder();
   std::time_t clock();
+  std::chrono::steady_clock::time_point steadyClock();
 
   CycleOps ops_;
   std::mutex stateLock;
   std::string lastKey_;
   std::string lastFile_;
   std::string lastLink_;
+  // Pictures that must stay on disk although newer ones came: the one the
+  // desktop still shows when a newer one was not taken, or the one the state
+  // file names when it could not be rewritten.
+  std::vector<std::string> kept_;
   bool rendering_ = false;
+  // Numbers the renders, so an answer to one that was dropped is ignored.
+  unsigned long long renderNumber_ = 0;
+  std::chrono::steady_clock::time_point renderStarted_{};
+  std::set<std::string> logged_;
 };
 
 // Calls a function every period on a thread of its own. The first call comes one

@@ -97,9 +97,30 @@ TEST(AutostartFile, WrittenAndRemovedUnderTheConfigFolder) {
   EXPECT_EQ(entry(), autostartEntry("/q/selvary", "/q/icon.png"));
   EXPECT_NE(inode(), first);
 
+  // Turned off in the session's settings: a later start leaves it off.
+  struct Disabled {
+    const char* line;
+    bool stays;
+  } disabled[] = {
+      {"Hidden=true", true},
+      {"X-GNOME-Autostart-enabled=false", true},
+      {"Hidden=false", false},
+      {"X-GNOME-Autostart-enabled=true", false},
+  };
+  for (const Disabled& d : disabled) {
+    std::string off = autostartEntry("/q/selvary", "/q/icon.png") + d.line + "\n";
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), off.c_str(), -1, nullptr));
+    writeAutostart("/q/selvary", "/q/icon.png");
+    EXPECT_EQ(entry() == off, d.stays) << d.line;
+  }
+
+  // After "Remove" the entry is gone, and the next start writes it again.
   removeAutostart();
   EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
   removeAutostart();  // a second remove finds nothing and is no failure
+  writeAutostart("/q/selvary", "");
+  EXPECT_EQ(entry(), autostartEntry("/q/selvary", ""));
+  removeAutostart();
 
   g_rmdir((std::string(dir) + "/autostart").c_str());
   g_rmdir(dir);

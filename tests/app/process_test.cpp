@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -21,7 +22,10 @@ class CopyFile : public ::testing::Test {
     g_free(d);
   }
   void TearDown() override {
-    for (const char* n : {"/src", "/dst", "/dst.part", "/sub"}) g_remove((dir + n).c_str());
+    for (const char* n : {"/src", "/dst", "/dst.part", "/sub/file", "/sub", "/link", "/hard", "/linkdir", "/run.sh",
+                          "/env.txt"}) {
+      g_remove((dir + n).c_str());
+    }
     g_rmdir(dir.c_str());
   }
   void put(const std::string& name, const std::string& text) {
@@ -74,6 +78,45 @@ TEST_F(CopyFile, RunningTargetIsLeftAlone) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_size, before.st_size);
   EXPECT_FALSE(fileExists(self + ".part"));
+}
+
+TEST_F(CopyFile, SameFileComparesTheFilesNotTheirPaths) {
+  put("/src", "a");
+  put("/dst", "a");
+  ASSERT_EQ(g_mkdir((dir + "/sub").c_str(), 0755), 0);
+  put("/sub/file", "b");
+  ASSERT_EQ(symlink((dir + "/src").c_str(), (dir + "/link").c_str()), 0);
+  ASSERT_EQ(link((dir + "/src").c_str(), (dir + "/hard").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/sub").c_str(), (dir + "/linkdir").c_str()), 0);
+  struct Case {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {dir + "/src", dir + "/src", true},
+      {dir + "/src", dir + "/link", true},
+      {dir + "/src", dir + "/hard", true},
+      {dir + "/sub/file", dir + "/linkdir/file", true},
+      {dir + "/sub/file", dir + "/linkdir/../sub/./file", true},
+      {dir + "/src", dir + "/dst", false},  // equal bytes, another file
+      {dir + "/src", dir + "/missing", false},
+      {dir + "/missing", dir + "/missing", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " ~ " << c.b;
+}
+
+TEST_F(CopyFile, StartReportsAProgramThatCannotRunAndPassesTheMark) {
+  // Started: the mark reaches its environment.
+  put("/run.sh", "#!/bin/sh\nprintf '%s' \"$SELVARY_TEST_MARK\" > \"$0\".out\n");
+  ASSERT_EQ(chmod((dir + "/run.sh").c_str(), 0755), 0);
+  EXPECT_TRUE(startDetached(dir + "/run.sh", "SELVARY_TEST_MARK", "1"));
+  for (int i = 0; i < 200 && get("/run.sh.out") != "1"; ++i) g_usleep(10000);
+  EXPECT_EQ(get("/run.sh.out"), "1");
+  g_remove((dir + "/run.sh.out").c_str());
+  // Not executable (as on a folder mounted noexec), or missing: false.
+  ASSERT_EQ(chmod((dir + "/run.sh").c_str(), 0644), 0);
+  EXPECT_FALSE(startDetached(dir + "/run.sh"));
+  EXPECT_FALSE(startDetached(dir + "/missing"));
 }
 
 }  // namespace

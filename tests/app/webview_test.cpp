@@ -1,6 +1,7 @@
 // The page host driven in a real WebKitGTK view (needs an X display; the make
 // target starts Xvfb): bindings and their promises, the start-up script of the
-// bridge, dispatch order, the origin check, the recovery after the web
+// bridge, renders and the daily pick through the page host, a render that
+// never answers, dispatch order, the origin check, the recovery after the web
 // process dies, and the wallpaper set from the refresh cycle's threads. Pages
 // come from the content server over a real socket.
 #include <glib.h>
@@ -18,7 +19,7 @@
 
 #include "app/page_host.h"
 #include "app/ui_wallpaper.h"
-#include "core/refresh.h"
+#include "core/page_wire.h"
 #include "core/server.h"
 #include "platform/linux/ui_thread.h"
 #include "platform/linux/webview.h"
@@ -51,13 +52,15 @@ constexpr std::string_view kBridgeData = "window.SV = {n: 1};";
 constexpr std::string_view kBridgeApp = R"js(
 window.render = async function (w, h, date) {
   if (date === 'reject') throw new Error('photo');
-  return 'data:image/jpeg;base64,' + btoa(w + 'x' + h + ' ' + date);
+  if (date === 'hang') return new Promise(function () {});  // a load that never ends
+  // A JPEG's opening markers, then the request.
+  return 'data:image/jpeg;base64,' + btoa('\xFF\xD8\xFF' + w + 'x' + h + ' ' + date);
 };
 window.pick = function (date) {
   if (date === 'pickthrows') throw new Error('no day');
   if (date === 'nolink') return {link: ''};
   if (date === 'nopick') return undefined;
-  return {link: 'https://talks.example/t/7#t=42'};
+  return {md: '12-16', i: 3, link: 'https://talks.example/t/7#t=42'};
 };
 )js";
 
@@ -72,100 +75,164 @@ const TreeFile kBareTree[] = {
     {"index.html", "<!DOCTYPE html><html><body>bare</body></html>"},
 };
 
-struct Answer {
-  std::string key, url, link;
-};
-
-class PageHost : public ::testing::Test {
+class PageHostTest : public ::testing::Test {
  protected:
   void openBridgePage(std::span<const TreeFile> tree = kBridgeTree) {
     server = std::make_unique<ContentServer>(tree);
     ASSERT_FALSE(server->start().has_value());
-    PageHandlers h;
-    h.done = [this](const std::string& k, const std::string& u, const std::string& l) {
-      answers.push_back({k, u, l});
-    };
-    h.ready = [this] { ++readies; };
-    h.processGone = [this] { ++gone; };
-    view = openPage(server->address(), "", std::move(h));
-    ASSERT_NE(view, nullptr);
+    host = PageHost::open(server->address(), "", [this] { ++readies; });
+    ASSERT_NE(host, nullptr);
   }
 
-  Answer ask(int w, int h, const std::string& date) {
-    size_t before = answers.size();
-    runInPage(*view, runScript(w, h, date), [this] { ++refused; });
-    EXPECT_TRUE(spinUntil([&] { return answers.size() > before; })) << date;
-    return answers.size() > before ? answers.back() : Answer{};
+  // Starts a render; its results are appended to `into`.
+  void start(int w, int h, const std::string& date, std::vector<RenderResult>& into) {
+    host->render(w, h, date, [&into](const RenderResult& r) { into.push_back(r); });
+  }
+
+  RenderResult ask(int w, int h, const std::string& date) {
+    std::vector<RenderResult> got;
+    start(w, h, date, got);
+    EXPECT_TRUE(spinUntil([&] { return !got.empty(); })) << date;
+    spinFor(100);
+    EXPECT_EQ(got.size(), 1u) << "one result per render";
+    return got.empty() ? RenderResult::failed("no result") : got.front();
   }
 
   std::unique_ptr<ContentServer> server;
-  std::unique_ptr<WebView> view;
-  std::vector<Answer> answers;
+  std::unique_ptr<PageHost> host;
   int readies = 0;
-  int gone = 0;
-  int refused = 0;
 };
 
-TEST_F(PageHost, ReadyOnceThenEveryRunEndsInOneAnswer) {
+TEST_F(PageHostTest, ReadyOnceThenEveryRenderEndsInOneResult) {
   openBridgePage();
   ASSERT_TRUE(spinUntil([&] { return readies > 0; }));
   spinFor(700);  // several more polls would have come by now
   EXPECT_EQ(readies, 1);
 
-  Answer a = ask(1920, 1080, "2026-12-16");
-  EXPECT_EQ(a.key, "2026-12-16|1920x1080");  // the host's own key for the same request
-  gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>("1920x1080 2026-12-16"), 20);
-  EXPECT_EQ(a.url, std::string("data:image/jpeg;base64,") + b64);
-  g_free(b64);
+  RenderResult a = ask(1920, 1080, "2026-12-16");
+  EXPECT_EQ(a.failure, "");
+  EXPECT_EQ(a.key, "2026-12-16|1920x1080");
+  EXPECT_EQ(a.jpeg, "\xFF\xD8\xFF" "1920x1080 2026-12-16");
   EXPECT_EQ(a.link, "https://talks.example/t/7#t=42");
 
   struct Case {
     std::string date;
-    std::string key, link;
-    bool picture;
+    std::string link, failure;
   } cases[] = {
-      {"nolink", "nolink|800x600", "", true},
-      {"nopick", "nopick|800x600", "", true},  // no pick: no link, the picture still counts
-      {"reject", "", "", false},
-      {"pickthrows", "", "", false},
+      {"nolink", "", ""},
+      {"nopick", "", ""},  // no pick: no link, the picture still counts
+      {"reject", "", "the page could not draw the picture"},
+      {"pickthrows", "", "the page could not draw the picture"},
   };
   for (const Case& c : cases) {
-    Answer r = ask(800, 600, c.date);
-    EXPECT_EQ(r.key, c.key) << c.date;
+    RenderResult r = ask(800, 600, c.date);
+    EXPECT_EQ(r.failure, c.failure) << c.date;
     EXPECT_EQ(r.link, c.link) << c.date;
-    EXPECT_EQ(!r.url.empty(), c.picture) << c.date;
+    EXPECT_EQ(r.ok() ? r.key : "", c.failure.empty() ? c.date + "|800x600" : "") << c.date;
   }
-  spinFor(200);
-  EXPECT_EQ(answers.size(), 5u);  // one answer per run, never two
-  EXPECT_EQ(refused, 0);
 }
 
-TEST_F(PageHost, PageWithoutTheApplicationNeverReadyAndAnswersEmpty) {
+TEST_F(PageHostTest, PickGivesTheDaysJsonWithoutDrawing) {
+  openBridgePage();
+  ASSERT_TRUE(spinUntil([&] { return readies > 0; }));
+  struct Case {
+    std::string date;
+    std::optional<std::string> link;  // nothing: the page gives no pick
+  } cases[] = {
+      {"2026-12-16", "https://talks.example/t/7#t=42"},
+      {"nolink", ""},
+      {"nopick", ""},
+      {"pickthrows", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    bool done = false;
+    std::optional<std::string> json;
+    host->pick(c.date, [&](const std::optional<std::string>& j) {
+      json = j;
+      done = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return done; })) << c.date;
+    ASSERT_EQ(json.has_value(), c.link.has_value()) << c.date;
+    if (json) EXPECT_EQ(linkOfPick(*json), *c.link) << c.date << ": " << *json;
+  }
+  std::optional<std::string> json;
+  host->pick("2026-12-16", [&](const std::optional<std::string>& j) { json = j; });
+  ASSERT_TRUE(spinUntil([&] { return json.has_value(); }));
+  EXPECT_EQ(*json, R"({"md":"12-16","i":3,"link":"https://talks.example/t/7#t=42"})");
+}
+
+TEST(LinkOfPick, OnlyATextLink) {
+  struct Case {
+    const char* json;
+    const char* link;
+  } cases[] = {
+      {R"({"link":"https://a.example/x"})", "https://a.example/x"},
+      {R"({"id":4,"link":"https://a.example/\u00e9"})", "https://a.example/\xC3\xA9"},
+      {R"({"link":5})", ""},
+      {R"({"link":null})", ""},
+      {R"({"link":{"href":"x"}})", ""},
+      {R"({})", ""},
+      {"null", ""},
+      {R"(["https://a.example/x"])", ""},
+      {"not json", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(linkOfPick(c.json), c.link) << c.json;
+}
+
+TEST_F(PageHostTest, PageWithoutTheApplicationNeverReadyAndFails) {
   openBridgePage(kBareTree);
-  spinFor(1500);
+  // Loaded, with the bridge's svRun in it.
+  ASSERT_TRUE(spinUntil([&] {
+    std::string state;
+    host->view().evaluate("document.readyState + ' ' + typeof window.svRun",
+                          [&state](const WebView::EvalResult& r) { state = r.json; });
+    spinUntil([&] { return !state.empty(); });
+    return state == "\"complete function\"";
+  }));
+  spinFor(1000);  // several polls for the application would have come by now
   EXPECT_EQ(readies, 0);
-  Answer a = ask(1920, 1080, "2026-12-16");
-  EXPECT_EQ(a.key, "");
-  EXPECT_EQ(a.url, "");
-  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(ask(1920, 1080, "2026-12-16").failure, "the page could not draw the picture");
 }
 
-TEST_F(PageHost, RunBeforeAnyDocumentIsReportedRefused) {
+TEST_F(PageHostTest, RenderBeforeAnyDocumentEndsInOneResult) {
   openBridgePage();
   // Straight after the navigation started: the document that answers the
-  // evaluation is still the empty first one, without svRun.
-  runInPage(*view, runScript(10, 10, "2026-12-16"), [this] { ++refused; });
-  ASSERT_TRUE(spinUntil([&] { return refused + static_cast<int>(answers.size()) > 0; }));
-  // Whichever document took it, the host hears about it exactly once.
-  spinFor(300);
-  EXPECT_EQ(refused + static_cast<int>(answers.size()), 1);
+  // evaluation may still be the empty first one, without svRun. Whichever
+  // document took it, exactly one result comes.
+  RenderResult r = ask(10, 10, "2026-12-16");
+  if (!r.ok()) EXPECT_EQ(r.failure, "the page could not take the request (it is not loaded)");
 }
 
-TEST_F(PageHost, WebProcessDeathReloadsWithBridgeIntact) {
+// A render whose promise never settles (a font or photograph that never
+// loads) holds the page host until it is loaded again.
+TEST_F(PageHostTest, RenderThatNeverAnswersEndsWhenThePageIsLoadedAgain) {
   openBridgePage();
   ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
-  view->terminateWebProcess();
-  ASSERT_TRUE(spinUntil([&] { return gone == 1; }));
+  std::vector<RenderResult> hung;
+  start(640, 480, "hang", hung);
+  spinFor(1000);
+  EXPECT_TRUE(hung.empty());
+  // Meanwhile another request is turned away at once, not queued.
+  EXPECT_EQ(ask(640, 480, "2026-12-17").failure, "another render is under way");
+
+  host->reload();
+  ASSERT_EQ(hung.size(), 1u);
+  EXPECT_EQ(hung[0].failure, "the page was loaded again during the render");
+  ASSERT_TRUE(spinUntil([&] { return readies == 2; }));
+  EXPECT_EQ(ask(640, 480, "2026-12-17").key, "2026-12-17|640x480");
+  EXPECT_EQ(hung.size(), 1u);
+}
+
+TEST_F(PageHostTest, WebProcessDeathFailsTheRenderAndReloadsWithBridgeIntact) {
+  openBridgePage();
+  ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
+  std::vector<RenderResult> cut;
+  start(640, 480, "hang", cut);
+  spinFor(300);
+  host->view().terminateWebProcess();
+  ASSERT_TRUE(spinUntil([&] { return !cut.empty(); }));
+  EXPECT_EQ(cut[0].failure, "the web process ended during the render");
   // The page comes back with its bindings and start-up script.
   ASSERT_TRUE(spinUntil([&] { return readies == 2; }));
   EXPECT_EQ(ask(640, 480, "2026-12-17").key, "2026-12-17|640x480");
@@ -267,19 +334,6 @@ TEST_F(Bindings, StartScriptRunsBeforeThePagesOwnScripts) {
   view->navigate("http://" + server->address() + "/index.html");
   ASSERT_TRUE(spinUntil([&] { return reports.size() == 2; }));
   EXPECT_EQ(reports[1], "set before the page");
-}
-
-TEST_F(Bindings, RunInPageReportsOnlyAScriptThatThrows) {
-  std::unique_ptr<ContentServer> server;
-  load(kLoadedPage, 1, server);  // a document without the bridge's svRun
-  int refusals = 0;
-  runInPage(*view, runScript(1920, 1080, "2026-12-16"), [&] { ++refusals; });
-  ASSERT_TRUE(spinUntil([&] { return refusals == 1; }));
-  // A promise as the result (what svRun gives) cannot cross, and is no failure.
-  runInPage(*view, "Promise.resolve(1).then(() => report('settled'))", [&] { ++refusals; });
-  ASSERT_TRUE(spinUntil([&] { return !reports.empty(); }));
-  spinFor(300);
-  EXPECT_EQ(refusals, 1);
 }
 
 TEST(Dispatch, FifoFromEveryThread) {

@@ -177,6 +177,7 @@ class Desktop(unittest.TestCase):
         link = S.wait_for("the link to be opened", s.opened_links, 10)
         self.assertEqual(len(link), 1)
         self.assertRegex(link[0], r"^https://")
+        Desktop.link = link[0]
 
         old = s.showing()
         old_path = old.split("\n")[1]
@@ -224,10 +225,10 @@ class Desktop(unittest.TestCase):
         time.sleep(20)  # longer than a first render took
         self.assertEqual(s.showing(), showing)
         self.assertEqual(s.pictures(), pictures)
-        # The link is never stored: nothing to listen to until a new picture.
+        # The day's link comes from the page's daily pick, without drawing.
         tray.click(LISTEN)
-        time.sleep(2)
-        self.assertEqual(s.opened_links(), opened)
+        S.wait_for("the link to be opened", lambda: s.opened_links()[len(opened):], 10)
+        self.assertEqual(s.opened_links()[len(opened):], [Desktop.link])
 
     def test_7_screen_size_change_draws_at_the_next_tick(self):
         s = self.s

@@ -1,15 +1,20 @@
 // The refresh cycle driven through fakes: a page that only records what it is
-// asked, a wallpaper setter that records paths, a settable screen and clock,
-// and a data folder in a temporary directory.
+// asked and answers when told, a wallpaper setter that records paths, settable
+// screen and clocks, a log, and a data folder in a temporary directory; and
+// the reading of the page's answers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -60,54 +65,97 @@ std::string dataUrl(const std::string& text) {
   return out;
 }
 
+RenderResult picture(const std::string& key, const std::string& text, const std::string& link = "") {
+  RenderResult r;
+  r.key = key;
+  r.jpeg = jpeg(text);
+  r.link = link;
+  return r;
+}
+
 class TempDir {
  public:
   TempDir() {
     std::string tmpl = (fs::temp_directory_path() / "selvary-test-XXXXXX").string();
     path_ = mkdtemp(tmpl.data());
   }
-  ~TempDir() { fs::remove_all(path_); }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
   const fs::path& path() const { return path_; }
 
  private:
   fs::path path_;
 };
 
-// The desktop around the cycle, faked.
+// The desktop around the cycle, faked: the page only records what it is asked
+// and answers when the test says so.
 struct Desk {
+  struct Request {
+    int width, height;
+    std::string date;
+    std::function<void(const RenderResult&)> finished;
+  };
+  struct LinkRequest {
+    std::string date;
+    std::function<void(const std::string&)> finished;
+  };
+
   TempDir tmp;
   fs::path folder = tmp.path() / "Venrald Selvary";
-  std::vector<std::string> scripts;
+  std::vector<Request> renders;
+  std::vector<LinkRequest> links;
+  int reloads = 0;
   std::vector<std::string> wallpapers;
+  Applied wallpaperAnswer;
+  std::vector<std::string> notApplied;
+  std::vector<std::string> logged;
   Screen size{1920, 1080};
   std::time_t now = kDay;
+  std::chrono::steady_clock::time_point steady{};
 
   CycleOps ops() {
-    return {
-        [this](const std::string& s) { scripts.push_back(s); },
-        [this](const std::string& p) { wallpapers.push_back(p); },
-        [this] { return size; },
-        [this] { return now; },
-        [this] {
-          std::error_code ignored;
-          fs::create_directories(folder, ignored);
-          return folder.string();
-        },
+    CycleOps o;
+    o.render = [this](int w, int h, const std::string& date, std::function<void(const RenderResult&)> f) {
+      renders.push_back({w, h, date, std::move(f)});
     };
+    o.link = [this](const std::string& date, std::function<void(const std::string&)> f) {
+      links.push_back({date, std::move(f)});
+    };
+    o.reloadPage = [this] { ++reloads; };
+    o.setWallpaper = [this](const std::string& p) {
+      wallpapers.push_back(p);
+      return wallpaperAnswer;
+    };
+    o.notApplied = [this](const std::string& p, const std::string& why) { notApplied.push_back(p + " " + why); };
+    o.screen = [this] { return size; };
+    o.now = [this] { return now; };
+    o.steady = [this] { return steady; };
+    o.home = [this] {
+      std::error_code ignored;
+      fs::create_directories(folder, ignored);
+      return folder.string();
+    };
+    o.log = [this](const std::string& text) { logged.push_back(text); };
+    return o;
   }
   std::string picture(std::time_t t) const { return (folder / ("quote-" + std::to_string(t) + ".jpg")).string(); }
+  std::string key() const { return renderKey(todayIST(now), size.width, size.height); }
+  // The page answers the latest request.
+  void answer(const RenderResult& r) { renders.back().finished(r); }
 };
 
 class CycleTest : public ::testing::Test {
  protected:
   // Runs one whole road: a check that the page answers with a picture.
   void drawAndApply(bool force, const std::string& bytes) {
-    std::size_t asked = desk.scripts.size();
+    std::size_t asked = desk.renders.size();
     cycle.check(force);
-    ASSERT_EQ(desk.scripts.size(), asked + 1) << "the page was not asked";
-    cycle.done(key(), dataUrl(bytes), "https://example.org/talk#t=42");
+    ASSERT_EQ(desk.renders.size(), asked + 1) << "the page was not asked";
+    desk.answer(picture(desk.key(), bytes, "https://example.org/talk#t=42"));
   }
-  std::string key() const { return renderKey(todayIST(desk.now), desk.size.width, desk.size.height); }
 
   Desk desk;
   Cycle cycle{desk.ops()};
@@ -115,21 +163,25 @@ class CycleTest : public ::testing::Test {
 
 TEST_F(CycleTest, FirstCheckAsksThePageAndTheAnswerIsApplied) {
   cycle.check(false);
-  ASSERT_EQ(desk.scripts, std::vector<std::string>{R"(window.svRun(1920,1080,"2026-12-01"))"});
+  ASSERT_EQ(desk.renders.size(), 1u);
+  EXPECT_EQ(desk.renders[0].width, 1920);
+  EXPECT_EQ(desk.renders[0].height, 1080);
+  EXPECT_EQ(desk.renders[0].date, "2026-12-01");
   EXPECT_TRUE(cycle.state().rendering);
 
-  // The key stored is the one the page sends back, not the one check built.
-  cycle.done("2026-11-30|800x600", dataUrl("picture\xFF\xD9"), "https://example.org/talk");
+  desk.answer(picture("2026-12-01|1920x1080", "picture\xFF\xD9", "https://example.org/talk"));
   std::string path = desk.picture(kDay);
   EXPECT_EQ(path, (desk.folder / "quote-1796083200.jpg").string());
   EXPECT_EQ(readFile(path), jpeg("picture\xFF\xD9"));
   EXPECT_EQ(desk.wallpapers, std::vector<std::string>{path});
-  EXPECT_EQ(readFile(desk.folder / "showing.txt"), "2026-11-30|800x600\n" + path);
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), "2026-12-01|1920x1080\n" + path);
   CycleState s = cycle.state();
-  EXPECT_EQ(s.lastKey, "2026-11-30|800x600");
+  EXPECT_EQ(s.lastKey, "2026-12-01|1920x1080");
   EXPECT_EQ(s.lastFile, path);
   EXPECT_EQ(s.lastLink, "https://example.org/talk");
   EXPECT_FALSE(s.rendering);
+  EXPECT_TRUE(desk.logged.empty());
+  EXPECT_TRUE(desk.notApplied.empty());
 }
 
 TEST_F(CycleTest, UnchangedKeyIsNotDrawnAgain) {
@@ -137,7 +189,7 @@ TEST_F(CycleTest, UnchangedKeyIsNotDrawnAgain) {
   cycle.check(false);
   desk.now += 3600;  // later the same day in India
   cycle.check(false);
-  EXPECT_EQ(desk.scripts.size(), 1u);
+  EXPECT_EQ(desk.renders.size(), 1u);
 }
 
 TEST_F(CycleTest, NewScreenSizeOrNewIndianDayDrawsAtTheNextTick) {
@@ -145,28 +197,30 @@ TEST_F(CycleTest, NewScreenSizeOrNewIndianDayDrawsAtTheNextTick) {
     const char* what;
     Screen size;
     std::time_t now;
-    const char* script;
+    const char* date;  // of the new render; none expected when null
   };
   // kDay + 18 h 29 min 59 s is 23:59:59 in India; one second later is the next day.
   const Change changes[] = {
-      {"screen size", {2560, 1440}, kDay, R"(window.svRun(2560,1440,"2026-12-01"))"},
+      {"screen size", {2560, 1440}, kDay, "2026-12-01"},
       {"still the same day", {1920, 1080}, kDay + 66599, nullptr},
-      {"midnight in India", {1920, 1080}, kDay + 66600, R"(window.svRun(1920,1080,"2026-12-02"))"},
+      {"midnight in India", {1920, 1080}, kDay + 66600, "2026-12-02"},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
     Desk d;
     Cycle cyc(d.ops());
     cyc.check(false);
-    cyc.done(renderKey("2026-12-01", 1920, 1080), dataUrl("x"), "");
+    d.answer(picture(renderKey("2026-12-01", 1920, 1080), "x"));
     d.size = c.size;
     d.now = c.now;
     cyc.check(false);
-    if (c.script) {
-      ASSERT_EQ(d.scripts.size(), 2u);
-      EXPECT_EQ(d.scripts[1], c.script);
+    if (c.date) {
+      ASSERT_EQ(d.renders.size(), 2u);
+      EXPECT_EQ(d.renders[1].date, c.date);
+      EXPECT_EQ(d.renders[1].width, c.size.width);
+      EXPECT_EQ(d.renders[1].height, c.size.height);
     } else {
-      EXPECT_EQ(d.scripts.size(), 1u);
+      EXPECT_EQ(d.renders.size(), 1u);
     }
   }
 }
@@ -187,11 +241,11 @@ TEST_F(CycleTest, CheckWhileRenderingIsDropped) {
   cycle.check(true);
   desk.size = {1024, 768};
   cycle.check(false);
-  EXPECT_EQ(desk.scripts.size(), 1u);
+  EXPECT_EQ(desk.renders.size(), 1u);
   // The answer opens the cycle again.
-  cycle.done("", "", "");
+  desk.answer(RenderResult::failed("the page could not draw the picture"));
   cycle.check(false);
-  EXPECT_EQ(desk.scripts.size(), 2u);
+  EXPECT_EQ(desk.renders.size(), 2u);
 }
 
 TEST_F(CycleTest, TwoPicturesInOneSecondShareTheNameAndTheFileStays) {
@@ -202,52 +256,243 @@ TEST_F(CycleTest, TwoPicturesInOneSecondShareTheNameAndTheFileStays) {
   EXPECT_EQ(cycle.state().lastFile, desk.picture(kDay));
 }
 
-TEST_F(CycleTest, FailedAnswersLeaveTheStateAndTheNextTickRetries) {
-  struct Bad {
+// A picture bigger than the file size limit stands for a disk that fills up
+// during the write: the write stops part way with an error.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = nullptr;
+};
+
+TEST_F(CycleTest, FailedRenderOrWriteKeepsTheLastPictureLogsOnceAndRetries) {
+  enum class Fault { render, unwritableFolder, fullDisk };
+  struct Case {
     const char* what;
-    std::string url;
-    bool unwritable;
+    Fault fault;
+    const char* logged;  // the start of the one log line
   };
-  const Bad cases[] = {
-      {"failed render", "", false},
-      {"no comma", "data:image/jpeg;base64", false},
-      {"bad Base64 letter", "data:image/jpeg;base64,ab!d", false},
-      {"Base64 cut short", "data:image/jpeg;base64,abcde", false},
-      {"padding in the middle", "data:image/jpeg;base64,ab==abcd", false},
-      {"decodes to nothing", "data:image/jpeg;base64,", false},
-      {"decodes to text", "data:text/plain;base64,aGVsbG8gd29ybGQ=", false},
-      {"decodes to a PNG", "data:image/png;base64,iVBORw0KGgo=", false},
-      {"unwritable data folder", dataUrl("picture"), true},
+  const Case cases[] = {
+      {"failed render", Fault::render, "no picture was drawn: the page could not draw the picture"},
+      {"unwritable data folder", Fault::unwritableFolder, "could not write a picture in "},
+      {"disk full during the write", Fault::fullDisk, "could not write a picture in "},
   };
-  for (const Bad& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Desk d;
     Cycle cyc(d.ops());
-    cyc.check(false);
-    cyc.done(renderKey("2026-12-01", 1920, 1080), dataUrl("old"), "old link");
-    const CycleState before = cyc.state();
-    d.now += 86400;
-    cyc.check(false);
-    ASSERT_EQ(d.scripts.size(), 2u);
-
-    fs::path blocker = d.tmp.path() / "not-a-folder";
+    const fs::path folder = d.folder;
+    // A regular file where the folder should be: nothing can be made in it.
+    const fs::path blocker = d.tmp.path() / "not-a-folder";
     writeText(blocker, "");
-    if (c.unwritable) {
-      // A regular file where the folder should be: nothing can be made in it.
-      d.folder = blocker / "Venrald Selvary";
+    // One render that meets the case's fault.
+    auto failOnce = [&] {
+      if (c.fault == Fault::render) {
+        d.answer(RenderResult::failed("the page could not draw the picture"));
+      } else if (c.fault == Fault::fullDisk) {
+        FileSizeLimit limit(1000);
+        d.answer(picture(d.key(), std::string(5000, 'x')));
+      } else {
+        d.folder = blocker / "Venrald Selvary";
+        d.answer(picture(d.key(), "new"));
+        d.folder = folder;
+      }
+    };
+
+    cyc.check(false);
+    d.answer(picture(renderKey("2026-12-01", 1920, 1080), "old", "old link"));
+    const CycleState before = cyc.state();
+    const std::string state = readFile(folder / "showing.txt");
+    d.now += 86400;
+    // Three ticks of the same fault: one log line.
+    for (int tick = 0; tick < 3; ++tick) {
+      cyc.check(false);
+      ASSERT_EQ(d.renders.size(), 2u + tick) << "the next tick draws again";
+      failOnce();
+      d.now += 60;
     }
-    cyc.done("2026-12-02|1920x1080", c.url, "new link");
     CycleState after = cyc.state();
     EXPECT_FALSE(after.rendering);
     EXPECT_EQ(after.lastKey, before.lastKey);
     EXPECT_EQ(after.lastFile, before.lastFile);
     EXPECT_EQ(after.lastLink, before.lastLink);
     EXPECT_EQ(d.wallpapers.size(), 1u);
-    EXPECT_TRUE(fs::exists(before.lastFile));
+    EXPECT_EQ(readFile(before.lastFile), jpeg("old"));
+    EXPECT_EQ(readFile(folder / "showing.txt"), state);
+    // No picture is left behind by a write that failed.
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().string());
+    EXPECT_EQ(left, (std::set<std::string>{before.lastFile, (folder / "showing.txt").string()}));
+    ASSERT_EQ(d.logged.size(), 1u);
+    EXPECT_EQ(d.logged[0].rfind(c.logged, 0), 0u) << d.logged[0];
 
+    // Once a picture is applied, the same fault is news again.
     cyc.check(false);
-    EXPECT_EQ(d.scripts.size(), 3u) << "the next tick draws again";
+    d.answer(picture(d.key(), "recovered"));
+    EXPECT_EQ(d.wallpapers.size(), 2u);
+    cyc.check(true);
+    failOnce();
+    EXPECT_EQ(d.logged.size(), 2u);
   }
+}
+
+TEST_F(CycleTest, RenderWithoutAnAnswerIsDroppedAndThePageLoadedAgain) {
+  cycle.check(false);
+  desk.steady += kRenderTimeout - std::chrono::seconds(1);
+  cycle.check(true);  // "show again" while the render is still young: dropped
+  EXPECT_EQ(desk.renders.size(), 1u);
+  EXPECT_EQ(desk.reloads, 0);
+  EXPECT_TRUE(cycle.state().rendering);
+
+  desk.steady += std::chrono::seconds(1);
+  cycle.check(false);
+  EXPECT_EQ(desk.reloads, 1);
+  EXPECT_FALSE(cycle.state().rendering);
+  ASSERT_EQ(desk.logged.size(), 1u);
+  EXPECT_NE(desk.logged[0].find("no answer"), std::string::npos) << desk.logged[0];
+
+  // The loaded page's ready signal draws; an answer to the dropped render,
+  // should it still come, is not taken for the new one's.
+  cycle.ready();
+  ASSERT_EQ(desk.renders.size(), 2u);
+  desk.renders[0].finished(picture(desk.key(), "late"));
+  EXPECT_TRUE(desk.wallpapers.empty());
+  EXPECT_TRUE(cycle.state().rendering);
+  desk.answer(picture(desk.key(), "fresh"));
+  EXPECT_EQ(desk.wallpapers, std::vector<std::string>{desk.picture(kDay)});
+  EXPECT_EQ(readFile(desk.picture(kDay)), jpeg("fresh"));
+
+  // A later hang is logged again only if it is news since that picture.
+  desk.now += 60;
+  cycle.check(true);
+  desk.steady += kRenderTimeout;
+  cycle.check(false);
+  EXPECT_EQ(desk.reloads, 2);
+  EXPECT_EQ(desk.logged.size(), 2u);
+}
+
+TEST_F(CycleTest, ReadySignalAsksForTheLinkOnlyWhenTodaysPictureShows) {
+  struct Case {
+    const char* what;
+    std::string restoredKey;
+    bool asksLink;
+  };
+  const Case cases[] = {
+      {"today's key", "2026-12-01|1920x1080", true},
+      {"yesterday's key", "2026-11-30|1920x1080", false},
+      {"another screen size", "2026-12-01|1280x720", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d;
+    fs::create_directories(d.folder);
+    writeText(d.folder / "showing.txt", c.restoredKey + "\n" + d.picture(kDay - 600));
+    Cycle cyc(d.ops());
+    cyc.restore();
+    cyc.ready();
+    EXPECT_EQ(d.renders.size(), c.asksLink ? 0u : 1u);
+    if (!c.asksLink) {
+      EXPECT_TRUE(d.links.empty());
+      continue;
+    }
+    ASSERT_EQ(d.links.size(), 1u);
+    EXPECT_EQ(d.links[0].date, "2026-12-01");
+    EXPECT_EQ(cyc.lastLink(), "");
+    d.links[0].finished("https://example.org/talk#t=7");
+    EXPECT_EQ(cyc.lastLink(), "https://example.org/talk#t=7");
+    // Known now: a later ready signal (the page loaded again) asks no more.
+    cyc.ready();
+    EXPECT_EQ(d.links.size(), 1u);
+  }
+}
+
+TEST_F(CycleTest, LinkThatComesAfterANewPictureIsNotTaken) {
+  fs::create_directories(desk.folder);
+  writeText(desk.folder / "showing.txt", desk.key() + "\n" + desk.picture(kDay - 600));
+  cycle.restore();
+  cycle.ready();
+  ASSERT_EQ(desk.links.size(), 1u);
+  desk.now += 86400;
+  drawAndApply(false, "tomorrow");
+  desk.links[0].finished("https://example.org/yesterday");
+  EXPECT_EQ(cycle.lastLink(), "https://example.org/talk#t=42");
+}
+
+TEST_F(CycleTest, StateFileIsReplacedWholeOrNotAtAll) {
+  drawAndApply(false, "first");
+  const fs::path state = desk.folder / "showing.txt";
+  struct stat first{};
+  ASSERT_EQ(stat(state.c_str(), &first), 0);
+  desk.now += 60;
+  drawAndApply(true, "second");
+  struct stat second{};
+  ASSERT_EQ(stat(state.c_str(), &second), 0);
+  // A new file renamed over the old one, never the old one truncated.
+  EXPECT_NE(second.st_ino, first.st_ino);
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 60));
+  EXPECT_FALSE(fs::exists(desk.folder / "showing.txt.part"));
+
+  // The new text cannot be written: the old one stays whole, and the
+  // picture it names stays too.
+  fs::create_directory(desk.folder / "showing.txt.part");
+  desk.now += 60;
+  drawAndApply(true, "third");
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 60));
+  EXPECT_TRUE(fs::exists(desk.picture(kDay + 60)));
+  ASSERT_EQ(desk.logged.size(), 1u);
+  EXPECT_NE(desk.logged[0].find("showing.txt"), std::string::npos) << desk.logged[0];
+
+  // Written again: the pictures kept meanwhile go.
+  fs::remove(desk.folder / "showing.txt.part");
+  desk.now += 60;
+  drawAndApply(true, "fourth");
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 180));
+  EXPECT_FALSE(fs::exists(desk.picture(kDay + 60)));
+  EXPECT_FALSE(fs::exists(desk.picture(kDay + 120)));
+}
+
+TEST_F(CycleTest, PictureTheDesktopDidNotTakeIsKeptWithTheOneShowing) {
+  const std::string why = "the desktop's settings store is read-only";
+  drawAndApply(false, "shown");
+  const std::string shown = desk.picture(kDay);
+  desk.wallpaperAnswer = {false, why};
+  desk.now += 86400;
+  drawAndApply(false, "refused");
+  const std::string first = desk.picture(kDay + 86400);
+  // The key was stored: the next tick does not draw the same day again.
+  desk.now += 60;
+  cycle.check(false);
+  EXPECT_EQ(desk.renders.size(), 2u);
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + first);
+
+  drawAndApply(true, "refused again");
+  const std::string second = desk.picture(kDay + 86460);
+  EXPECT_EQ(desk.notApplied, (std::vector<std::string>{first + " " + why, second + " " + why}));
+  EXPECT_TRUE(fs::exists(shown)) << "the picture on the desktop went";
+  EXPECT_FALSE(fs::exists(first)) << "a picture never shown and no longer named stays";
+  EXPECT_TRUE(fs::exists(second));
+  EXPECT_EQ(cycle.state().lastFile, second);
+  EXPECT_EQ(desk.logged, std::vector<std::string>{"the desktop did not take the picture: " + why});
+
+  // The desktop takes the next one: nothing older stays.
+  desk.wallpaperAnswer = {};
+  desk.now += 60;
+  drawAndApply(true, "taken");
+  EXPECT_FALSE(fs::exists(shown));
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_TRUE(fs::exists(desk.picture(kDay + 86520)));
 }
 
 TEST_F(CycleTest, RestoresOnlyAWellFormedStateFile) {
@@ -279,7 +524,7 @@ TEST_F(CycleTest, RestoresOnlyAWellFormedStateFile) {
     EXPECT_EQ(s.lastLink, "");
     // Only a restored key equal to today's keeps the ready signal from drawing.
     cyc.check(false);
-    EXPECT_EQ(d.scripts.size(), c.key == today ? 0u : 1u);
+    EXPECT_EQ(d.renders.size(), c.key == today ? 0u : 1u);
   }
 }
 
@@ -329,7 +574,7 @@ TEST_F(CycleTest, TamperedStateFileNeverDeletesOtherFiles) {
     Cycle cyc(d.ops());
     cyc.restore();
     cyc.check(false);
-    cyc.done(renderKey("2026-12-01", 1920, 1080), dataUrl("new"), "");
+    d.answer(picture(renderKey("2026-12-01", 1920, 1080), "new"));
     ASSERT_EQ(cyc.state().lastFile, d.picture(kDay));
     EXPECT_EQ(fs::exists(victim), !c.deleted);
   }
@@ -391,6 +636,38 @@ TEST(Base64, DecodesStandardFormAndRejectsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(decodeBase64(c.text), c.bytes) << c.text;
 }
 
+TEST(ReadAnswer, OnlyAJpegForTheRequestedKeyIsAPicture) {
+  const std::string key = "2026-12-01|1920x1080";
+  struct Case {
+    const char* what;
+    std::string key, url;
+    const char* failure;  // empty: a picture
+  };
+  const Case cases[] = {
+      {"picture", key, dataUrl("picture"), ""},
+      {"failed render", "", "", "the page could not draw the picture"},
+      {"another request's key", "2026-11-30|1920x1080", dataUrl("x"),
+       "the page answered for 2026-11-30|1920x1080 instead of 2026-12-01|1920x1080"},
+      {"no comma", key, "data:image/jpeg;base64", "the page's picture is not a Base64 data URL"},
+      {"bad Base64 letter", key, "data:image/jpeg;base64,ab!d", "the page's picture is not a Base64 data URL"},
+      {"Base64 cut short", key, "data:image/jpeg;base64,abcde", "the page's picture is not a Base64 data URL"},
+      {"padding in the middle", key, "data:image/jpeg;base64,ab==abcd", "the page's picture is not a Base64 data URL"},
+      {"decodes to nothing", key, "data:image/jpeg;base64,", "the page's picture is not a JPEG"},
+      {"decodes to text", key, "data:text/plain;base64,aGVsbG8gd29ybGQ=", "the page's picture is not a JPEG"},
+      {"decodes to a PNG", key, "data:image/png;base64,iVBORw0KGgo=", "the page's picture is not a JPEG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderResult r = readAnswer(key, c.key, c.url, "https://example.org/t");
+    EXPECT_EQ(r.failure, c.failure);
+    if (r.ok()) {
+      EXPECT_EQ(r.key, key);
+      EXPECT_EQ(r.jpeg, jpeg("picture"));
+      EXPECT_EQ(r.link, "https://example.org/t");
+    }
+  }
+}
+
 class HomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -423,17 +700,23 @@ TEST_F(HomeTest, PicksTheDataLocationAndCreatesTheFolder) {
     const char* home;
     const char* expected;  // relative to the temporary directory
   };
+  // Values starting with "=" are set as written (relative); the others are
+  // made absolute under the temporary directory.
   const Case cases[] = {
       {"LOCALAPPDATA first", "local", "xdg", "user", "local/Venrald Selvary"},
       {"trailing slash", "local/", nullptr, "user", "local/Venrald Selvary"},
       {"XDG_DATA_HOME", nullptr, "xdg/deep", "user", "xdg/deep/Venrald Selvary"},
       {"empty XDG_DATA_HOME", nullptr, "", "user", "user/.local/share/Venrald Selvary"},
+      {"relative XDG_DATA_HOME", nullptr, "=xdg", "user", "user/.local/share/Venrald Selvary"},
+      {"empty LOCALAPPDATA", "", "xdg", "user", "xdg/Venrald Selvary"},
+      {"relative LOCALAPPDATA", "=local", nullptr, "user", "user/.local/share/Venrald Selvary"},
       {"default", nullptr, nullptr, "user", "user/.local/share/Venrald Selvary"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto set = [&](const char* name, const char* v) {
       if (!v) unsetenv(name);
+      else if (*v == '=') setenv(name, v + 1, 1);
       else setenv(name, *v ? (tmp.path() / v).c_str() : "", 1);
     };
     set("LOCALAPPDATA", c.local);
@@ -445,6 +728,8 @@ TEST_F(HomeTest, PicksTheDataLocationAndCreatesTheFolder) {
     EXPECT_EQ(fs::status(expected).permissions(), fs::perms(0755));
     EXPECT_EQ(fs::status(expected.parent_path()).permissions(), fs::perms(0755));
   }
+  EXPECT_FALSE(fs::exists("xdg")) << "a folder was made relative to the working folder";
+  EXPECT_FALSE(fs::exists("local"));
 }
 
 TEST_F(HomeTest, ReturnsThePathEvenWhenTheFolderCannotBeMade) {

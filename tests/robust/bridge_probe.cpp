@@ -49,7 +49,7 @@ struct Loads {
   std::string address;
   int left = 0;
   std::vector<double> ms;
-  std::unique_ptr<desktop::WebView> view;
+  std::unique_ptr<PageHost> view;
   Clock::time_point t0;
 
   void next() {
@@ -60,20 +60,17 @@ struct Loads {
       std::fflush(nullptr);
       _exit(0);
     }
-    PageHandlers h;
-    h.ready = [this] {
+    t0 = Clock::now();
+    view = PageHost::open(address, "", [this] {
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       // Drop the view outside its own signal handler, then load again.
       later(0, [this] {
         view.reset();
         later(200, [this] { next(); });
       });
-    };
-    h.done = [](const std::string&, const std::string&, const std::string&) {};
-    h.processGone = [] { fail("the web process ended during a page load"); };
-    t0 = Clock::now();
-    view = openPage(address, "", std::move(h));
+    });
     if (!view) fail("no web view");
+    view->view().onProcessGone([] { fail("the web process ended during a page load"); });
   }
 };
 
@@ -124,7 +121,8 @@ const Probe kProbes[] = {
 
 struct Attack {
   std::string address, evil;
-  std::unique_ptr<desktop::WebView> view;
+  std::unique_ptr<PageHost> host;
+  desktop::WebView* view = nullptr;
   std::vector<std::string> done;   // JSON records of svDone calls that reached the host
   std::string results = "{";
   size_t index = 0;
@@ -135,20 +133,18 @@ struct Attack {
   }
 
   void start() {
-    PageHandlers h;
-    h.done = [this](const std::string& key, const std::string& url, const std::string& link) {
-      done.push_back("{\"key\": " + jsonString(key.substr(0, 40)) + ", \"key_length\": " +
-                     std::to_string(key.size()) + ", \"url_length\": " + std::to_string(url.size()) +
-                     ", \"link_length\": " + std::to_string(link.size()) + "}");
-    };
-    h.ready = [this] {
+    host = PageHost::open(address, "", [this] {
       if (ready) return;
       ready = true;
       view->evaluate(kHelpers, [this](const desktop::WebView::EvalResult&) { nextProbe(); });
-    };
-    h.processGone = [this] { record("web process", "\"ended\""); };
-    view = openPage(address, "", std::move(h));
-    if (!view) fail("no web view");
+    });
+    if (!host) fail("no web view");
+    view = &host->view();
+    host->observeAnswers([this](const std::string& key, const std::string& url, const std::string& link) {
+      done.push_back("{\"key\": " + jsonString(key.substr(0, 40)) + ", \"key_length\": " +
+                     std::to_string(key.size()) + ", \"url_length\": " + std::to_string(url.size()) +
+                     ", \"link_length\": " + std::to_string(link.size()) + "}");
+    });
     later(120000, [this] {
       if (!ready) fail("the page did not get ready");
     });

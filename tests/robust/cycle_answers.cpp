@@ -1,5 +1,6 @@
 // Feeds the refresh cycle, over a real data folder, one good picture and then
-// each answer given on the command line as a data URL, and prints for each
+// each answer given on the command line as a data URL (read as the page host
+// reads the page's answers), and prints for each
 // whether the last good picture and state stayed. Used by test_cycle.py.
 //
 // usage: robust-cycle FOLDER URL...
@@ -29,9 +30,14 @@ int main(int argc, char** argv) {
   }
   std::string folder = argv[1];
   std::time_t clock = 1796083200;  // 2026-12-01 00:00 UTC
+  // The page's answer to the render under way, as the page host reads it.
+  std::string answerKey, answerUrl;
   selvary::CycleOps ops;
-  ops.runPage = [](const std::string&) {};
-  ops.setWallpaper = [](const std::string&) {};
+  ops.render = [&](int width, int height, const std::string& date,
+                   std::function<void(const selvary::RenderResult&)> finished) {
+    finished(selvary::readAnswer(selvary::renderKey(date, width, height), answerKey, answerUrl, "link"));
+  };
+  ops.setWallpaper = [](const std::string&) { return selvary::Applied{}; };
   ops.screen = [] { return selvary::Screen{1920, 1080}; };
   ops.now = [&clock] { return clock; };
   ops.home = [folder] {
@@ -42,13 +48,14 @@ int main(int argc, char** argv) {
   const std::string good = "data:image/jpeg;base64,/9j/4AAQSkZJRgABAQAAAQABAAD/2Q==";
   for (int i = 2; i < argc; ++i) {
     selvary::Cycle cycle(ops);
+    answerKey = "2026-12-01|1920x1080";
+    answerUrl = good;
     cycle.check(true);
-    cycle.done("2026-12-01|1920x1080", good, "link");
     selvary::CycleState before = cycle.state();
     std::string picture = slurp(before.lastFile), state = slurp(folder + "/showing.txt");
     ++clock;
+    answerUrl = argv[i];
     cycle.check(true);
-    cycle.done("2026-12-02|1920x1080", argv[i], "other");
     selvary::CycleState after = cycle.state();
     bool stateKept = after.lastKey == before.lastKey && after.lastFile == before.lastFile &&
                      slurp(folder + "/showing.txt") == state;

@@ -30,7 +30,12 @@ std::string executablePath();
 // complete copy and leaving a running target alone; failures are ignored.
 void copyFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& path);
-// Starts the program with no arguments, detached, without waiting.
-void startDetached(const std::string& path);
+// Whether both paths lead to one file (same device and inode), whatever
+// links or spellings lie on the way; false when either cannot be reached.
+bool sameFile(const std::string& a, const std::string& b);
+// Starts the program with no arguments, detached, without waiting; with a
+// name, that variable is set to value in its environment. False when it
+// could not be started.
+bool startDetached(const std::string& path, const std::string& name = "", const std::string& value = "");
 
 }  // namespace selvary::desktop

@@ -69,9 +69,21 @@ void copyFile(const std::string& from, const std::string& to) {
 
 bool fileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR); }
 
-void startDetached(const std::string& path) {
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (a.empty() || b.empty() || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool startDetached(const std::string& path, const std::string& name, const std::string& value) {
   const char* argv[] = {path.c_str(), nullptr};
-  g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+  gchar** env = g_get_environ();
+  if (!name.empty()) env = g_environ_setenv(env, name.c_str(), value.c_str(), TRUE);
+  // GLib reports a failed exec (a folder mounted noexec, say) as an error.
+  bool started = g_spawn_async(nullptr, const_cast<char**>(argv), env, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                               nullptr);
+  g_strfreev(env);
+  return started;
 }
 
 }  // namespace selvary::desktop

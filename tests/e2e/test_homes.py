@@ -1,0 +1,201 @@
+"""The real program in homes that are not laid out the simple way: a data
+folder reached through a symbolic link, a home that is a link, a relative
+XDG_DATA_HOME. Each starts one installed copy (no chain of starts) and sets
+the wallpaper. After a restart on the same day, the tray's listen row opens
+the day's link through the user's default handler for web addresses; and an
+autostart entry that the user turned off stays off.
+"""
+
+import os
+import shutil
+import signal
+import time
+import unittest
+
+import session as S
+
+BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+PROGRAM = os.path.abspath(os.path.join(BUILD, "selvary"))
+SCREEN = (1280, 720)
+RENDER_WAIT = 150
+LISTEN = "Hear today\u2019s quote"
+HANDLER = "selvary-test-browser.desktop"
+
+
+def watch_starts(path, seconds):
+    """Every pid that runs the file at path during the given time."""
+    seen = set()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        seen.update(S.running_from(path))
+        time.sleep(0.05)
+    return seen
+
+
+class Home:
+    """A session whose folders are laid out by `layout(root, env)`, which
+    returns the data folder as the program should find it."""
+
+    def __init__(self, layout):
+        self.s = S.Session(*SCREEN)
+        env = self.s.env
+        env.pop("LOCALAPPDATA", None)
+        self.data = layout(self.s.root, env)
+        self.installed = os.path.join(self.data, S.INSTALLED_NAME)
+        self.download = os.path.join(self.s.root, "Downloads", "selvary")
+        os.makedirs(os.path.dirname(self.download))
+        shutil.copy(PROGRAM, self.download)
+
+    def showing(self):
+        try:
+            with open(os.path.join(self.data, "showing.txt"), encoding="utf-8") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def first_start(self, test):
+        """Starts the downloaded copy; returns the pid of the one installed copy."""
+        s = self.s
+        first = s.start(self.download, cwd=s.root)
+        test.assertEqual(first.wait(30), 0)
+        pid = S.wait_for("the installed copy to run", lambda: S.running_from(self.installed), 15)[0]
+        # A chain of copies, each starting the next, shows as new pids within
+        # a few seconds (it made about seven a second).
+        test.assertEqual(watch_starts(self.installed, 5), {pid})
+        test.assertTrue(S.alive(pid))
+        return pid
+
+    def check_wallpaper(self, test):
+        showing = S.wait_for("the first wallpaper", self.showing, RENDER_WAIT, 0.3)
+        key, path = showing.split("\n")
+        test.assertEqual(key, "%s|%dx%d" % (S.today_ist(), *SCREEN))
+        test.assertEqual(os.path.dirname(path), self.data)
+        test.assertTrue(os.path.isfile(path))
+        test.assertEqual(self.s.gsetting("picture-uri"), "'%s'" % S.file_uri(path))
+
+
+class LinkedDataFolder(unittest.TestCase):
+    """XDG_DATA_HOME is a link to a folder on another disk; the default
+    handler for web addresses is a test program registered in it."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.access(PROGRAM, os.X_OK):
+            raise unittest.SkipTest("no program at " + PROGRAM)
+        S.adopt_orphans()
+
+        def layout(root, env):
+            disk = os.path.join(root, "disk2", "share")
+            os.makedirs(disk)
+            link = os.path.join(root, "share-link")
+            os.symlink(disk, link)
+            env["XDG_DATA_HOME"] = link
+            # The real xdg-open, asking the user's default handler.
+            os.remove(os.path.join(root, "bin", "xdg-open"))
+            recorder = os.path.join(root, "bin", "record-link")
+            with open(recorder, "w") as f:
+                f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % os.path.join(root, "opened.txt"))
+            os.chmod(recorder, 0o755)
+            apps = os.path.join(link, "applications")
+            os.makedirs(apps)
+            with open(os.path.join(apps, HANDLER), "w") as f:
+                f.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=%s %%u\n"
+                        "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n" % recorder)
+            with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+                f.write("[Default Applications]\nx-scheme-handler/https=%s\nx-scheme-handler/http=%s\n"
+                        % (HANDLER, HANDLER))
+            return os.path.join(link, S.DATA_NAME)
+
+        cls.h = Home(layout)
+        cls.pid = None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.pid and S.alive(cls.pid):
+            S.terminate(cls.pid)
+            S.wait_exit(cls.pid, 10)
+        cls.h.s.close()
+
+    def listen_until_opened(self, tray, before):
+        """Clicks the listen row until the handler is given a link (the page
+        may still be loading at first); returns what it was given."""
+        s = self.h.s
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            tray.click(LISTEN)
+            try:
+                return S.wait_for("the handler", lambda: s.opened_links()[before:], 3)
+            except TimeoutError:
+                continue
+        self.fail("the listen row opened nothing")
+
+    def test_linked_data_folder_starts_once_and_the_link_outlives_a_restart(self):
+        h, s = self.h, self.h.s
+        LinkedDataFolder.pid = h.first_start(self)
+        with open(s.autostart, encoding="utf-8") as f:
+            self.assertIn('\nExec="%s"\n' % h.installed, f.read())
+        h.check_wallpaper(self)
+        showing = h.showing()
+
+        tray = s.tray(LinkedDataFolder.pid)
+        link = self.listen_until_opened(tray, 0)
+        self.assertEqual(len(link), 1)
+        self.assertRegex(link[0], r"^https://")
+
+        os.kill(LinkedDataFolder.pid, signal.SIGTERM)  # as when the session ends
+        self.assertEqual(S.wait_exit(LinkedDataFolder.pid, 20), 0)
+        # The same day and screen: nothing is drawn, yet the row still works.
+        p = s.start(h.installed, cwd=s.root)
+        LinkedDataFolder.pid = p.pid
+        again = self.listen_until_opened(s.tray(p.pid), 1)
+        self.assertEqual(again, link)
+        self.assertEqual(h.showing(), showing)
+        self.assertEqual(watch_starts(h.installed, 1), {p.pid})
+
+
+class LinkedHomeRelativeXdg(unittest.TestCase):
+    """HOME is a link, XDG_DATA_HOME is relative (and so ignored), and the
+    user turned the autostart entry off in the session's settings."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.access(PROGRAM, os.X_OK):
+            raise unittest.SkipTest("no program at " + PROGRAM)
+        S.adopt_orphans()
+
+        def layout(root, env):
+            real = os.path.join(root, "disk2", "ana")
+            os.makedirs(real)
+            link = os.path.join(root, "home-link")
+            os.symlink(real, link)
+            env["HOME"] = link
+            env["XDG_DATA_HOME"] = "rel-data"
+            return os.path.join(link, ".local", "share", S.DATA_NAME)
+
+        cls.h = Home(layout)
+        s = cls.h.s
+        os.makedirs(os.path.dirname(s.autostart))
+        cls.entry = ('[Desktop Entry]\nType=Application\nName=Venrald Selvary\nExec="%s"\n'
+                     'X-GNOME-Autostart-enabled=false\n' % cls.h.installed)
+        with open(s.autostart, "w", encoding="utf-8") as f:
+            f.write(cls.entry)
+        cls.pid = None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.pid and S.alive(cls.pid):
+            os.kill(cls.pid, signal.SIGTERM)
+            S.wait_exit(cls.pid, 10)
+        cls.h.s.close()
+
+    def test_starts_once_sets_the_wallpaper_and_leaves_autostart_off(self):
+        h, s = self.h, self.h.s
+        LinkedHomeRelativeXdg.pid = h.first_start(self)
+        h.check_wallpaper(self)
+        self.assertFalse(os.path.exists(os.path.join(s.root, "rel-data")))
+        with open(s.autostart, encoding="utf-8") as f:
+            self.assertEqual(f.read(), self.entry)
+
+
+if __name__ == "__main__":
+    unittest.main()
