@@ -2,13 +2,15 @@
 folder reached through a symbolic link, a home that is a link, a relative
 XDG_DATA_HOME. Each starts one installed copy (no chain of starts) and sets
 the wallpaper. After a restart on the same day, the tray's listen row opens
-the day's link through the user's default handler for web addresses; and an
-autostart entry that the user turned off stays off.
+the day's link through the user's default handler for web addresses; an
+autostart entry that the user turned off stays off; and a data folder where
+nothing may be started leaves the program running where it is.
 """
 
 import os
 import shutil
 import signal
+import subprocess
 import time
 import unittest
 
@@ -195,6 +197,54 @@ class LinkedHomeRelativeXdg(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(s.root, "rel-data")))
         with open(s.autostart, encoding="utf-8") as f:
             self.assertEqual(f.read(), self.entry)
+
+
+class NoexecDataFolder(unittest.TestCase):
+    """The data folder is on a file system mounted noexec: the installed copy
+    cannot be started, and the program runs from where it is."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.access(PROGRAM, os.X_OK):
+            raise unittest.SkipTest("no program at " + PROGRAM)
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            raise unittest.SkipTest("mounting a file system needs root and unshare")
+        S.adopt_orphans()
+        cls.s = S.Session(*SCREEN)
+        cls.download = os.path.join(cls.s.root, "Downloads", "selvary")
+        os.makedirs(os.path.dirname(cls.download))
+        shutil.copy(PROGRAM, cls.download)
+        cls.p = None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.p and cls.p.poll() is None:
+            cls.p.kill()
+            cls.p.wait(10)
+        cls.s.close()
+
+    def test_runs_from_where_it_is_and_says_why(self):
+        s = self.s
+        err = os.path.join(s.root, "stderr.txt")
+        with open(err, "w") as f:
+            # A mount namespace of its own: the noexec file system is seen by
+            # the program alone, and goes with it.
+            NoexecDataFolder.p = subprocess.Popen(
+                ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                 'mount -t tmpfs -o noexec,size=64m tmpfs "$0" && exec "$1"', s.local, self.download],
+                env=s.env, stdout=f, stderr=f)
+        p = NoexecDataFolder.p
+        S.wait_for("the autostart entry", lambda: os.path.exists(s.autostart), 30)
+        with open(s.autostart, encoding="utf-8") as f:
+            self.assertIn('\nExec="%s"\n' % self.download, f.read())
+        uri = S.wait_for("the wallpaper", lambda: (lambda u: u if "quote-" in u else None)(
+            s.gsetting("picture-uri")), RENDER_WAIT, 0.5)
+        self.assertTrue(uri.startswith("'%s/quote-" % S.file_uri(s.data)), uri)
+        self.assertIsNone(p.poll(), "the program ended")
+        self.assertEqual(S.running_from(self.download), [p.pid])
+        with open(err, encoding="utf-8", errors="replace") as f:
+            said = [line for line in f if "could not start the installed copy" in line]
+        self.assertEqual(len(said), 1, said)
 
 
 if __name__ == "__main__":
