@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "app/install_kind.h"
+
 namespace selvary {
 
 std::string cleanPath(const std::string& path) {
@@ -67,6 +69,11 @@ bool samePath(const std::string& a, const std::string& b) {
 
 bool settle(const SettleOps& ops) {
   std::string running = ops.executable();
+  // Installed by the system: it runs and autostarts from there (install_kind.h).
+  if (isSystemInstall(running)) {
+    ops.registerAutostart(running);
+    return true;
+  }
   std::string installed = ops.home() + "/" + kInstalledName;
   std::string place = installed;
   if (!samePath(running, installed)) {

@@ -103,11 +103,11 @@ TEST(Settle, CopyFailsOverAnExistingInstall) {
 
 TEST(Settle, NoInstallPossibleRunsFromWhereItIs) {
   FakeSystem sys;
-  sys.running = "/opt/selvary";
+  sys.running = "/media/ana/stick/selvary";
   sys.copyWorks = false;
   EXPECT_TRUE(settle(sys.ops()));
   EXPECT_TRUE(sys.starts.empty());
-  EXPECT_EQ(sys.autostarts, std::vector<std::string>{"/opt/selvary"});
+  EXPECT_EQ(sys.autostarts, std::vector<std::string>{"/media/ana/stick/selvary"});
 }
 
 TEST(Settle, UnknownOwnPathCopiesNothing) {
