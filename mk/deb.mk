@@ -18,13 +18,14 @@ MAN_PAGES   := data/selvary.1 data/selvary-render.1
 .PHONY: install uninstall deb check-package test-package
 
 # Installs into $(PREFIX) (DESTDIR is honoured); the list of what went where is
-# build/install_manifest.txt, which `make uninstall` reads.
+# build/install_manifest.txt, which `make uninstall` reads (give it the same
+# DESTDIR: the list leaves it out).
 install: host
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: nothing was installed from this build folder" >&2; exit 1; }
-	xargs -d '\n' rm -fv -- < $(BUILD)/install_manifest.txt
+	@while IFS= read -r f || [ -n "$$f" ]; do rm -fv -- "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
 
 # A throw-away copy of the sources (no build/, node_modules/ or .git) with the
 # copyright file assembled, built with debhelper against the page tree that the

@@ -46,14 +46,45 @@ def root_command(args):
     return args if os.geteuid() == 0 else ["sudo", "-n"] + args
 
 
+class Interrupts:
+    """Turns SIGTERM, SIGINT and SIGHUP into SystemExit, so the package is
+    removed on the way out, but holds them back while apt-get runs: dpkg
+    stopped half-way leaves the machine's package database broken."""
+
+    held = False
+    pending = None
+
+    @classmethod
+    def install(cls):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(sig, cls.handle)
+
+    @classmethod
+    def handle(cls, sig, _frame):
+        if cls.held:
+            cls.pending = sig
+        else:
+            sys.exit(128 + sig)
+
+
 def apt(*args):
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    return subprocess.run(root_command(APT + list(args)), env=env, capture_output=True, text=True)
+    Interrupts.held = True
+    try:
+        # Its own session: a Ctrl-C at the terminal does not reach it either.
+        return subprocess.run(root_command(APT + list(args)), env=env, capture_output=True, text=True,
+                              start_new_session=True)
+    finally:
+        Interrupts.held = False
+        if Interrupts.pending:
+            sys.exit(128 + Interrupts.pending)
 
 
 def installed():
+    """Whether dpkg knows the package in any state (also half-installed or
+    with configuration left): then there is something to purge."""
     out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", PACKAGE], capture_output=True, text=True)
-    return out.returncode == 0 and "installed" in out.stdout.split()
+    return out.returncode == 0 and out.stdout.split()[-1:] != ["not-installed"]
 
 
 def package_files():
@@ -168,7 +199,7 @@ def main():
         sys.exit(__doc__)
     DEB = sys.argv.pop(1)
     # make's interrupt or a kill from outside still removes the package.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    Interrupts.install()
     if not os.path.isfile(DEB):
         sys.exit("no package at %s: run `make deb` first" % DEB)
     try:
