@@ -131,9 +131,11 @@ class Package(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         try:
-            if cls.pid and S.alive(cls.pid):
-                S.terminate(cls.pid)
-                S.wait_exit(cls.pid, 10)
+            # A copy relaunched from the data folder (the fault this test looks for) ends too.
+            strays = S.running_from(cls.s.installed) if cls.s else []
+            for pid in [cls.pid] * bool(cls.pid and S.alive(cls.pid)) + strays:
+                S.terminate(pid)
+                S.wait_exit(pid, 10)
         finally:
             cls.remove()
             if cls.s:
