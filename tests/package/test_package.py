@@ -132,8 +132,10 @@ class Package(unittest.TestCase):
     def tearDownClass(cls):
         try:
             # A copy relaunched from the data folder (the fault this test looks for) ends too.
-            strays = S.running_from(cls.s.installed) if cls.s else []
-            for pid in [cls.pid] * bool(cls.pid and S.alive(cls.pid)) + strays:
+            pids = S.running_from(cls.s.installed) if cls.s else []
+            if cls.pid and S.alive(cls.pid):
+                pids.append(cls.pid)
+            for pid in pids:
                 S.terminate(pid)
                 S.wait_exit(pid, 10)
         finally:
