@@ -7,6 +7,7 @@ usage: copyright.py TEMPLATE OUT   (paths in the template are relative to the
 current folder or absolute)
 
 Template lines:
+  # ...                                   a note for the template's reader, left out
   @include-file PATH                      the file as it is
   @include-dep5-license NAME COPYRIGHT    the stand-alone "License: NAME"
                                           paragraph of a Debian copyright file
@@ -33,6 +34,8 @@ def main(template, out):
     with open(template, encoding="utf-8") as f:
         for line in f:
             words = line.split()
+            if line.startswith("#"):
+                continue
             if words[:1] == ["@include-file"] and len(words) == 2:
                 with open(words[1], encoding="utf-8") as g:
                     parts.append(g.read().rstrip("\n") + "\n")
