@@ -1,9 +1,16 @@
 #include "app/settle.h"
 
+#include "app/install_kind.h"
+
 namespace selvary {
 
 bool settle(const SettleOps& ops) {
   std::string running = ops.executable();
+  // Installed by the system: it runs and autostarts from there (install_kind.h).
+  if (isSystemInstall(running)) {
+    ops.registerAutostart(running);
+    return true;
+  }
   std::string installed = ops.home() + "/" + kInstalledName;
   bool relaunched = ops.takeRelaunchGuard();
   auto note = [&ops](const std::string& text) {

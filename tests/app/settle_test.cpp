@@ -120,12 +120,12 @@ TEST(Settle, RunsFromWhereItIsWhenTheInstalledCopyCannotRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeSystem sys;
-    sys.running = "/opt/selvary";
+    sys.running = "/media/ana/stick/selvary";
     sys.copyWorks = c.copyWorks;
     sys.startWorks = c.startWorks;
     EXPECT_TRUE(settle(sys.ops()));
     EXPECT_EQ(sys.starts.size(), c.starts);
-    EXPECT_EQ(sys.autostarts, std::vector<std::string>{"/opt/selvary"});
+    EXPECT_EQ(sys.autostarts, std::vector<std::string>{"/media/ana/stick/selvary"});
     EXPECT_EQ(sys.logged.size(), c.logged ? 1u : 0u);
   }
 }
