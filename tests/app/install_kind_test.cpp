@@ -42,7 +42,12 @@ TEST(InstallKind, SettleFromASystemPlaceNeitherCopiesNorRelaunches) {
   ops.home = [] { return std::string("/home/ana/.local/share/Venrald Selvary"); };
   ops.copy = [&](const std::string& from, const std::string&) { copies.push_back(from); };
   ops.exists = [](const std::string&) { return true; };  // even with an old copy in the data folder
-  ops.start = [&](const std::string& p) { starts.push_back(p); };
+  ops.start = [&](const std::string& p) {
+    starts.push_back(p);
+    return true;
+  };
+  ops.sameFile = [](const std::string& a, const std::string& b) { return a == b; };
+  ops.takeRelaunchGuard = [] { return false; };
   ops.registerAutostart = [&](const std::string& p) { autostarts.push_back(p); };
 
   EXPECT_TRUE(settle(ops));
