@@ -17,7 +17,7 @@ beforeEach(() => {
   sources.renderCard = async (quote, style, theme, scale, wide, height) => {
     renders.push([quote.id, style, theme, scale, wide, height]);
     if (fail.has(quote.id)) throw new Error('no image');
-    return `png ${quote.id}`;
+    return { png: `png ${quote.id}`, code: { spot: { x: quote.id, y: 0 }, count: 61 } };
   };
   sources.decodeCard = async (png) => ({ bitmap: png });
 });
@@ -28,7 +28,8 @@ test('a card is rendered once per key, also while the first request is still pen
   const a = cardBitmap(quote(5091), 0, 2, 1578);
   const b = cardBitmap(quote(5091), 0, 2, 1578);
   assert.equal(a, b);
-  assert.deepEqual(await a, { bitmap: 'png 5091' });
+  // The code's place travels with the card through the cache.
+  assert.deepEqual(await a, { image: { bitmap: 'png 5091' }, code: { spot: { x: 5091, y: 0 }, count: 61 } });
   assert.deepEqual([...cardCache.keys()], ['5091|0|2|1578']);
   assert.deepEqual(renders, [[5091, 0, 'Love', 2, true, 1578]]);
   await cardBitmap(quote(5091), 4, 2, 1578);
@@ -51,7 +52,7 @@ test('a card that fails leaves no entry, and the next request tries again', asyn
   await assert.rejects(cardBitmap(quote(7), 0, 2, 1578), /no image/);
   assert.equal(cardCache.size, 0);
   fail.clear();
-  assert.deepEqual(await cardBitmap(quote(7), 0, 2, 1578), { bitmap: 'png 7' });
+  assert.deepEqual((await cardBitmap(quote(7), 0, 2, 1578)).image, { bitmap: 'png 7' });
   assert.equal(renders.length, 2);
 
   sources.decodeCard = async () => {

@@ -62,8 +62,8 @@ function probesFor(w, h, px, py, tw, th) {
     inside.push([px, my], [px + 1, my], [px + tw - 1, my], [px + tw - 2, my]);
     outside.push([px - 1, my], [px - 2, my], [px + tw, my], [px + tw + 1, my]);
   }
-  // Well away from the page and its shadow.
-  const far = [[2, 2], [w - 3, 2], [2, h - 3], [w - 3, h - 3]];
+  // Well away from the page and its shadow, and the screen's side edges level with the page.
+  const far = [[2, 2], [w - 3, 2], [2, h - 3], [w - 3, h - 3], [0, my], [w - 1, my]];
   return { inside, outside, far };
 }
 
@@ -74,10 +74,12 @@ test('the picture is exactly the screen, the page sits on the ground at its comp
     [2560, 1440, 676, 251, 1209, 852],
     [1366, 768, 360, 134, 646, 455],
     [3840, 2160, 1013, 376, 1815, 1279],
-    [1080, 1920, -266, 334, 1613, 1137], // portrait: cut off at both sides
+    // Portrait: the whole page inside the screen, ground at its sides.
+    [1080, 1920, 87, 546, 907, 639],
+    [1440, 2560, 116, 728, 1209, 852],
   ];
   for (const [w, h, px, py, tw, th] of screens) {
-    const G = pageGeometry({ size: 0, bind: 0 }, wallpaperDpi(h));
+    const G = pageGeometry({ size: 0, bind: 0 }, wallpaperDpi(w, h));
     assert.deepEqual([Math.round(G.trimW), Math.round(G.trimH)], [tw, th]);
     const { inside, outside, far } = probesFor(w, h, px, py, tw, th);
     // The page's own tone, in the binding strip.
@@ -106,7 +108,7 @@ test('the picture is exactly the screen, the page sits on the ground at its comp
 test('a week of dates renders all seven card styles, each with its badge', async () => {
   const days = ['2026-12-14', '2026-12-15', '2026-12-16', '2026-12-17', '2026-12-18', '2026-12-19', '2026-12-20'];
   const [w, h, px, py] = [1920, 1080, 507, 188];
-  const G = pageGeometry({ size: 0, bind: 0 }, wallpaperDpi(h));
+  const G = pageGeometry({ size: 0, bind: 0 }, wallpaperDpi(w, h));
   const { box } = windowLayout(G, 0);
   const scale = Math.round(G.trimW) / G.trimW;
   // Inside the badge's left lobe, clear of the centred text and lotus glyphs.

@@ -10,11 +10,12 @@ import { nameStack, sansStack } from './fonts.js';
 import { encodeLink } from './qr.js';
 
 const caption = 'SCAN TO HEAR';
-const tileRadius = 14;
-const tileColour = '#ffffff';
+export const tileRadius = 14;
+export const tileColour = '#ffffff';
 // The modules keep at least this margin inside the tile.
-const moduleRoom = codeSize - 20;
-const darkColour = '#16121e';
+export const minMargin = 10;
+const moduleRoom = codeSize - 2 * minMargin;
+export const darkColour = '#16121e';
 const logoShare = 0.24;
 const logoBorder = 5;
 const ringColour = '#d6ad57';
@@ -23,16 +24,18 @@ export const logoPath = '/img/ven-qr.jpg';
 
 const plainCaptionFont = `700 20px ${sansStack}`;
 const plainCaptionDrop = 32;
+// Room under the plain caption's baseline that its capitals reach when smoothed.
+const plainCaptionFoot = 2;
 const minContrast = 4.5;
 // Band under the tile that the plain caption is measured against.
 const bandTop = 4;
 const bandHeight = 48;
 
-const plateOut = 10;
+export const plateOut = 10;
 const plateRadius = 18;
 const plateShadow = { color: 'rgba(60,40,10,.18)', blur: 10, y: 3 };
 const frameColour = '#c39a45';
-const frameWidth = 5;
+export const frameWidth = 5;
 const pillWidth = codeSize + 84;
 const pillRadius = 16;
 const pillStops = ['#5a1e48', '#3f1d58'];
@@ -121,18 +124,22 @@ export function captionColor(ctx, spot, themeColour) {
   return captionColorOf(band.data, 3 * Math.max(1, Math.round(k)), themeColour);
 }
 
-function drawPlate(ctx, spot) {
-  roundRectPath(ctx, spot.x - plateOut, spot.y - plateOut, codeSize + 2 * plateOut, codeSize + 2 * plateOut, plateRadius);
+// The styled variant's plate around a tile of w × h with its top-left corner
+// at (x, y). Its own lengths are card units times `k`; so are the shadow's,
+// which the canvas takes in its own pixels.
+export function drawPlate(ctx, x, y, w, h, k = 1) {
+  const out = plateOut * k;
+  roundRectPath(ctx, x - out, y - out, w + 2 * out, h + 2 * out, plateRadius * k);
   ctx.save();
   ctx.shadowColor = plateShadow.color;
-  ctx.shadowBlur = plateShadow.blur;
+  ctx.shadowBlur = plateShadow.blur * k;
   ctx.shadowOffsetX = 0;
-  ctx.shadowOffsetY = plateShadow.y;
+  ctx.shadowOffsetY = plateShadow.y * k;
   ctx.fillStyle = tileColour;
   ctx.fill();
   ctx.restore();
   ctx.strokeStyle = frameColour;
-  ctx.lineWidth = frameWidth;
+  ctx.lineWidth = frameWidth * k;
   ctx.stroke();
 }
 
@@ -149,11 +156,11 @@ function drawModules(ctx, code, spot, { u, d }) {
   ctx.fill();
 }
 
-function drawLogo(ctx, logo, spot, g) {
-  const cx = spot.x + codeSize / 2;
-  const cy = spot.y + codeSize / 2;
+// The round portrait of diameter g centred on (cx, cy); its border and ring
+// are card units times `k`.
+export function drawLogo(ctx, logo, cx, cy, g, k = 1) {
   ctx.beginPath();
-  ctx.arc(cx, cy, g / 2 + logoBorder, 0, 2 * Math.PI);
+  ctx.arc(cx, cy, g / 2 + logoBorder * k, 0, 2 * Math.PI);
   ctx.fillStyle = tileColour;
   ctx.fill();
   ctx.save();
@@ -163,9 +170,9 @@ function drawLogo(ctx, logo, spot, g) {
   ctx.drawImage(logo, cx - g / 2, cy - g / 2, g, g);
   ctx.restore();
   ctx.beginPath();
-  ctx.arc(cx, cy, g / 2 + 1, 0, 2 * Math.PI);
+  ctx.arc(cx, cy, g / 2 + k, 0, 2 * Math.PI);
   ctx.strokeStyle = ringColour;
-  ctx.lineWidth = ringWidth;
+  ctx.lineWidth = ringWidth * k;
   ctx.stroke();
 }
 
@@ -204,17 +211,19 @@ function drawCaptionPill(ctx, spot, style) {
 
 // Draws the block with its tile's top-left corner at spot. `codeStyle`, when
 // given, selects the styled variant; the theme colour serves the plain one.
-// A link too long for any code version makes this throw.
+// A link too long for any code version makes this throw. Answers where the
+// tile went and how many modules a side has, so that a picture made of the
+// card can redraw the code at its own pixel size.
 export function drawListenCode(ctx, encoder, link, spot, logo, themeColour, codeStyle = null) {
   const code = encoder.encode(link);
   const metrics = codeMetrics(code.count);
   ctx.save();
-  if (codeStyle) drawPlate(ctx, spot);
+  if (codeStyle) drawPlate(ctx, spot.x, spot.y, codeSize, codeSize);
   roundRectPath(ctx, spot.x, spot.y, codeSize, codeSize, tileRadius);
   ctx.fillStyle = tileColour;
   ctx.fill();
   drawModules(ctx, code, spot, metrics);
-  if (logo) drawLogo(ctx, logo, spot, metrics.g);
+  if (logo) drawLogo(ctx, logo, spot.x + codeSize / 2, spot.y + codeSize / 2, metrics.g);
   if (codeStyle) {
     drawCaptionPill(ctx, spot, codeStyle);
   } else {
@@ -225,4 +234,9 @@ export function drawListenCode(ctx, encoder, link, spot, logo, themeColour, code
     ctx.fillText(caption, spot.x + codeSize / 2, spot.y + codeSize + plainCaptionDrop);
   }
   ctx.restore();
+  // How far under the tile the block reaches: the caption or the pill.
+  const below = codeStyle
+    ? { depth: plateOut + codeStyle.pillGap + codeStyle.scanH, width: pillWidth }
+    : { depth: plainCaptionDrop + plainCaptionFoot, width: codeSize };
+  return { spot: { x: spot.x, y: spot.y }, count: code.count, styled: !!codeStyle, below };
 }

@@ -15,7 +15,10 @@ async function listenTools(link) {
   return { encoder: encoder ?? null, logo };
 }
 
-export async function renderCard(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
+// The card as a PNG, and where its listen code lies ({ spot, count, styled,
+// below } in card units, or null when it has none) so that a picture made of
+// the card can redraw the code sharp at its own pixel size.
+export async function renderCardWithCode(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
   if (style === ownRendererStyle) return renderStyle9Card(quote, style, theme, scale, wide, height);
   const label = themeFallback(quote, theme);
   await loadCardFonts();
@@ -29,6 +32,10 @@ export async function renderCard(quote, style, theme = quote.theme, scale = 1, w
   wideFrame.set(cardH);
   ctx.textBaseline = 'alphabetic';
   const spot = layout(ctx, quote, encoder !== null, label);
-  if (encoder && link) drawListenCode(ctx, encoder, link, spot, logo, themeColor(label));
-  return encodePng(canvas);
+  const code = encoder && link ? drawListenCode(ctx, encoder, link, spot, logo, themeColor(label)) : null;
+  return { png: await encodePng(canvas), code };
+}
+
+export async function renderCard(...args) {
+  return (await renderCardWithCode(...args)).png;
 }

@@ -364,8 +364,9 @@ export function setStyle9Frame(height) {
   return frame.set(height);
 }
 
-// Renders a style-9 card to a PNG blob, with the same steps in the same order
-// as the other card renderer; only the layout and the code variant differ.
+// Renders a style-9 card to a PNG blob and its code's place, with the same
+// steps in the same order as the other card renderer; only the layout and the
+// code variant differ.
 export async function renderStyle9Card(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
   const label = themeFallback(quote, theme);
   await loadCardFonts();
@@ -376,6 +377,6 @@ export async function renderStyle9Card(quote, style, theme = quote.theme, scale 
   if (link) [encoder, logo] = await Promise.all([loadEncoder(), loadLogo()]);
   frame.set(height);
   const spot = style9Layout(ctx, quote, !!encoder, label);
-  if (encoder && link) drawListenCode(ctx, encoder, link, spot, logo, themeColor(label), takeCodeStyle());
-  return encodePng(canvas);
+  const code = encoder && link ? drawListenCode(ctx, encoder, link, spot, logo, themeColor(label), takeCodeStyle()) : null;
+  return { png: await encodePng(canvas), code };
 }

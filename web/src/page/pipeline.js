@@ -1,8 +1,8 @@
 // The page pipeline: fonts, geometry, the day's card and photograph through two
 // small caches, then the page design draws the page.
 
-import { renderCard } from '../card/render.js';
-import { wideW } from '../card/frame.js';
+import { renderCardWithCode } from '../card/render.js';
+import { cardHeightOf, wideW } from '../card/frame.js';
 import { serifStack, sansStack, titleStack } from '../card/fonts.js';
 import { pageGeometry } from './geometry.js';
 import { designById } from './designs.js';
@@ -38,8 +38,9 @@ export const pageDefaults = Object.freeze({
 });
 
 // Where cards and photographs come from; tests replace these to watch the caches.
+// The card renderer answers with { png, code }.
 export const sources = {
-  renderCard,
+  renderCard: renderCardWithCode,
   decodeCard: (blob) => createImageBitmap(blob),
   newImage: () => new Image(),
 };
@@ -85,10 +86,10 @@ export function cardBitmap(quote, style, scale, height) {
   const elapsed = stopwatch();
   const encodedBefore = stepTotal('cardEncode');
   const pending = new Promise((ok) => ok(sources.renderCard(quote, style, quote.theme, scale, true, height)))
-    .then((png) => {
+    .then(({ png, code }) => {
       // The card renderer reports its PNG encode itself; the rest of its time is drawing.
       noteStep('cardDraw', elapsed() - (stepTotal('cardEncode') - encodedBefore));
-      return timeStep('cardDecode', () => sources.decodeCard(png));
+      return timeStep('cardDecode', () => sources.decodeCard(png)).then((image) => ({ image, code }));
     })
     .catch((err) => {
       forget(cardCache, key, pending);
@@ -136,7 +137,7 @@ export async function renderPage(canvas, day, settings, options) {
   const G = pageGeometry(settings, options.dpi);
   const style = cardStyleFor(day.day, settings);
   const cardHeight = Math.round((wideW * G.card.h) / G.card.w);
-  const [cardImage, photoImage] = await Promise.all([
+  const [{ image: cardImage, code }, photoImage] = await Promise.all([
     cardBitmap(day.quote, style, cardScale, cardHeight),
     timeStep('photo', () => loadPhoto(day.photo.n, false)),
   ]);
@@ -148,5 +149,7 @@ export async function renderPage(canvas, day, settings, options) {
   const date = dateOfDay(day.year, day.day);
   const design = designById(chooseDesign(day.day, settings, day.photo));
   const photoDpi = timeSync('pageDraw', () => design.draw(ctx, cardImage, day.photo, photoImage, date, G, style));
-  return { photoDpi, G };
+  // The listen code's place in card units, with the card's height in them.
+  const listen = code && { ...code, cardH: cardHeightOf(cardHeight) };
+  return { photoDpi, G, listen };
 }
