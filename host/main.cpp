@@ -1,27 +1,40 @@
 // Selvary: puts the quote of the day on the desktop wallpaper.
 //
-// Start-up, in this order: install or confirm the installed copy, the
-// per-session single-instance lock, the last render key from the state file,
-// the content server, the hidden page with its bridge, the tray, the minute
-// ticker, and the UI loop on the main thread. Every end is exit code 0.
+// Start-up, in this order: the command line (a command goes to the running
+// instance), install or confirm the installed copy, one instance per login
+// session (the application ID on the session bus), the last render key from
+// the state file, the content server, the hidden page with its bridge, the
+// tray, the window and notice for desktops without a tray, the minute ticker,
+// and the UI loop on the main thread. Every end of the program is exit code 0;
+// a start with a command ends with the command's own code.
 #include <gtk/gtk.h>
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/autostart.h"
+#include "app/command_line.h"
 #include "app/icons.h"
+#include "app/instance.h"
+#include "app/menu_entry.h"
 #include "app/page_host.h"
+#include "app/quote_window.h"
 #include "app/settle.h"
+#include "app/start_command.h"
 #include "app/tray_menu.h"
+#include "app/tray_notice.h"
 #include "app/ui_wallpaper.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/notify.h"
 #include "platform/linux/tray.h"
 #include "platform/linux/ui_thread.h"
 #include "platform/platform.h"
@@ -62,26 +75,85 @@ SettleOps realSettleOps(const std::string& icon) {
   ops.copy = desktop::copyFile;
   ops.exists = desktop::fileExists;
   ops.start = desktop::startDetached;
-  ops.registerAutostart = [icon](const std::string& path) { writeAutostart(path, icon); };
+  ops.registerAutostart = [icon](const std::string& path) {
+    writeAutostart(path, icon);
+    writeMenuEntry(path);
+  };
   return ops;
+}
+
+void removeEntries() {
+  removeAutostart();
+  removeMenuEntry();
+}
+
+// Reads an internal signal from the environment and takes it away, so that
+// nothing the program starts later inherits it.
+bool takeSignal(const char* name) {
+  bool set = g_getenv(name) != nullptr;
+  g_unsetenv(name);
+  return set;
+}
+
+// A start with options: help, an error, or a command for the running
+// instance. Returns when the normal start is to go on.
+void runCommandLine(int argc, char** argv) {
+  Invocation inv = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (inv.kind) {
+    case Invocation::Kind::start:
+      return;
+    case Invocation::Kind::help:
+      std::fputs(helpText().c_str(), stdout);
+      std::exit(0);
+    case Invocation::Kind::error:
+      std::fprintf(stderr, "selvary: %s (see selvary --help)\n", inv.error.c_str());
+      std::exit(kUsageExitCode);
+    case Invocation::Kind::command:
+      break;
+  }
+  StartCommandOps ops;
+  ops.forward = forwardAction;
+  ops.removeEntries = removeEntries;
+  ops.say = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  ops.complain = [](const std::string& line) { std::fprintf(stderr, "selvary: %s\n", line.c_str()); };
+  if (auto code = runStartCommand(inv.command, ops)) std::exit(*code);
+  // Show again with nothing running: a normal start that draws today's
+  // picture, also across the relaunch of the installed copy.
+  g_setenv(kShowAgainVariable, "1", TRUE);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   desktop::markUiThread();
+  runCommandLine(argc, argv);
 
   // The icon files are named in the autostart entry; they are written only
   // when missing or changed.
   std::string iconsDir = installIcons(home());
   if (!settle(realSettleOps(largestIcon(iconsDir)))) endProgram();
 
-  if (desktop::takeInstanceLock() == desktop::LockResult::heldElsewhere) endProgram();
+  const bool fromMenu = takeSignal(kFromMenuVariable);
+  const bool showAgain = takeSignal(kShowAgainVariable);
+
+  // Without a session bus the start goes on unguarded, as it does when any
+  // guard cannot be made.
+  Instance::Claim claim;
+  std::unique_ptr<Instance> instance = Instance::claim(claim);
+  if (claim == Instance::Claim::elsewhere) {
+    // Opened from the applications menu while running: the running one shows
+    // its window. Any other second start changes nothing.
+    if (fromMenu) forwardAction(kWindowAction);
+    else if (showAgain) forwardAction(kShowAgainAction);
+    endProgram();
+  }
 
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "%s\n", kNoDisplay);
     endProgram();
   }
+  // Desktops match windows to the menu entry by this class.
+  gdk_set_program_class(kAppId);
   g_unix_signal_add(SIGTERM, onEndSignal, nullptr);
   g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
   g_unix_signal_add(SIGINT, onEndSignal, nullptr);
@@ -120,7 +192,13 @@ int main(int argc, char** argv) {
   handlers.done = [cycle](const std::string& key, const std::string& url, const std::string& link) {
     onTaskOfItsOwn([cycle, key, url, link] { cycle->done(key, url, link); });
   };
-  handlers.ready = [cycle] { onTaskOfItsOwn([cycle] { cycle->check(false); }); };
+  // After `selvary --show-again` started the program, the first page load
+  // draws today's picture even when the one showing is current.
+  auto forceFirst = std::make_shared<std::atomic<bool>>(showAgain);
+  handlers.ready = [cycle, forceFirst] {
+    bool force = forceFirst->exchange(false);
+    onTaskOfItsOwn([cycle, force] { cycle->check(force); });
+  };
   // The render under way died with the web process; without this the cycle
   // would wait for its answer until the program restarts. Cleared on a task of
   // its own (the UI thread never waits for stateLock), long before the page,
@@ -140,13 +218,32 @@ int main(int argc, char** argv) {
   trayOps.lastLink = [cycle] { return cycle->lastLink(); };
   trayOps.openLink = desktop::openLink;
   trayOps.check = [cycle](bool force) { cycle->check(force); };
-  trayOps.removeAutostart = removeAutostart;
+  trayOps.removeAutostart = removeEntries;
   trayOps.message = desktop::message;
   trayOps.end = [trayRaw] {
     trayRaw->quit();
     endProgram();
   };
   onTaskOfItsOwn([gate, trayOps] { commandLoop(*gate, trayOps); });
+
+  // The same commands without a tray: the window, and the bus actions of
+  // later starts (command line, applications menu).
+  QuoteWindowOps windowOps;
+  windowOps.pick = [&view](std::function<void(const std::string&)> answer) {
+    if (!view) return answer("");
+    view->evaluate(pickScript(todayIST()), [answer](const desktop::WebView::EvalResult& r) {
+      answer(r.threw ? "" : r.json);
+    });
+  };
+  windowOps.picture = [cycle] { return cycle->state().lastFile; };
+  windowOps.command = [gate](Command c) { gate->offer(c); };
+  auto window = std::make_shared<QuoteWindow>(std::move(windowOps));
+  instance->setHandler([gate, window](const std::string& action) {
+    if (action == kWindowAction) window->open();
+    else gate->offer(commandOfAction(action));
+  });
+  if (fromMenu) window->open();
+  noticeLaterIfNoTray(*trayRaw, [window] { window->open(); });
 
   Ticker ticker(kTickPeriod, [cycle] { cycle->check(false); });
 

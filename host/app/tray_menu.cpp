@@ -10,8 +10,8 @@ std::vector<MenuRow> menuRows(const std::string& siteHost) {
       {false, "Show today\u2019s quote again", "Puts today\u2019s quote back on the desktop", true,
        Command::showAgain},
       {true, "", "", false, Command::none},
-      {false, "Stop Selvary (until Windows starts again)", "", true, Command::stop},
-      {false, "Remove Selvary from this PC", "", true, Command::remove},
+      {false, "Stop Selvary (until you next log in)", "", true, Command::stop},
+      {false, "Remove Selvary from this computer", "", true, Command::remove},
   };
 }
 

@@ -22,7 +22,7 @@ struct MenuRow {
 
 inline constexpr const char* kTrayTooltip = "Venrald Selvary 1.0";
 inline constexpr const char* kRemovedText =
-    "Selvary will no longer start with Windows. Your current wallpaper stays until you change it.";
+    "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.";
 
 // The rows top to bottom; `siteHost` is the product page's host name.
 std::vector<MenuRow> menuRows(const std::string& siteHost);

@@ -34,8 +34,8 @@ TEST(TrayMenu, RowsTopToBottom) {
       {false, "Show today\xE2\x80\x99s quote again", "Puts today\xE2\x80\x99s quote back on the desktop", true,
        Command::showAgain},
       {true, "", "", false, Command::none},
-      {false, "Stop Selvary (until Windows starts again)", "", true, Command::stop},
-      {false, "Remove Selvary from this PC", "", true, Command::remove},
+      {false, "Stop Selvary (until you next log in)", "", true, Command::stop},
+      {false, "Remove Selvary from this computer", "", true, Command::remove},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i + 1);
@@ -99,7 +99,7 @@ TEST(TrayCommands, EachCommandDoesItsWork) {
     EXPECT_EQ(f.seen(), c.log);
   }
   EXPECT_EQ(std::string(kRemovedText),
-            "Selvary will no longer start with Windows. Your current wallpaper stays until you change it.");
+            "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.");
 }
 
 // Offers a click until the loop takes it (it may not be waiting yet).

@@ -34,8 +34,8 @@ TITLES = [
     "Hear today\u2019s quote",
     "Show today\u2019s quote again",
     "",
-    "Stop Selvary (until Windows starts again)",
-    "Remove Selvary from this PC",
+    "Stop Selvary (until you next log in)",
+    "Remove Selvary from this computer",
 ]
 LISTEN, SHOW_AGAIN, STOP, REMOVE = TITLES[2], TITLES[3], TITLES[5], TITLES[6]
 

@@ -64,6 +64,12 @@ Tray::~Tray() {
   if (impl_->indicator) g_object_unref(impl_->indicator);
 }
 
+bool Tray::shown() const {
+  gboolean connected = FALSE;
+  g_object_get(impl_->indicator, "connected", &connected, nullptr);
+  return connected;
+}
+
 void Tray::quit() {
   if (impl_->quitting.exchange(true)) return;
   AppIndicator* indicator = impl_->indicator;

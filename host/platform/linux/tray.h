@@ -19,6 +19,9 @@ class Tray {
   ~Tray();
   // Takes the icon away. Any thread; only the first request has an effect.
   void quit();
+  // Whether a tray host (a StatusNotifierItem watcher) has taken the icon.
+  // UI thread.
+  bool shown() const;
 
   struct Impl;
 

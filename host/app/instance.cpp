@@ -1,0 +1,91 @@
+#include "app/instance.h"
+
+#include <gio/gio.h>
+
+#include "app/app_id.h"
+
+namespace selvary {
+namespace {
+
+constexpr const char* kObjectPath = "/org/venrald/Selvary";
+constexpr int kForwardTimeoutMs = 10'000;
+
+const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kRemoveAction, kWindowAction};
+
+}  // namespace
+
+struct Instance::Impl {
+  GApplication* app = nullptr;
+  std::function<void(const std::string&)> onAction;
+};
+
+namespace {
+
+void onActivate(GSimpleAction* action, GVariant*, gpointer data) {
+  auto* impl = static_cast<Instance::Impl*>(data);
+  if (impl->onAction) impl->onAction(g_action_get_name(G_ACTION(action)));
+}
+
+// A plain start forwarded by GApplication's own launcher code; Selvary's own
+// second starts never send it, but an "activate" without a handler would warn.
+void onAppActivate(GApplication*, gpointer) {}
+
+}  // namespace
+
+Forwarded forwardAction(const std::string& action) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    g_clear_error(&error);
+    return Forwarded::noBus;
+  }
+  // The freedesktop application interface that GApplication serves: the same
+  // call a launcher makes for a desktop entry's action. No auto-start: when
+  // nobody owns the name, the answer is an error at once.
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kAppId, kObjectPath, "org.freedesktop.Application", "ActivateAction",
+      g_variant_new("(s@av@a{sv})", action.c_str(), g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
+                    g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+      nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kForwardTimeoutMs, nullptr, &error);
+  Forwarded result = Forwarded::delivered;
+  if (reply) {
+    g_variant_unref(reply);
+  } else {
+    bool nobody = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    result = nobody ? Forwarded::notRunning : Forwarded::failed;
+    g_clear_error(&error);
+  }
+  g_object_unref(bus);
+  return result;
+}
+
+std::unique_ptr<Instance> Instance::claim(Claim& result) {
+  auto impl = std::make_unique<Impl>();
+  impl->app = g_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(impl->app, "activate", G_CALLBACK(onAppActivate), nullptr);
+  for (const char* name : kActions) {
+    GSimpleAction* action = g_simple_action_new(name, nullptr);
+    g_signal_connect(action, "activate", G_CALLBACK(onActivate), impl.get());
+    g_action_map_add_action(G_ACTION_MAP(impl->app), G_ACTION(action));
+    g_object_unref(action);
+  }
+  GError* error = nullptr;
+  if (!g_application_register(impl->app, nullptr, &error)) {
+    g_clear_error(&error);
+    result = Claim::noBus;
+  } else {
+    result = g_application_get_is_remote(impl->app) ? Claim::elsewhere : Claim::primary;
+  }
+  return std::unique_ptr<Instance>(new Instance(std::move(impl)));
+}
+
+Instance::Instance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Instance::~Instance() { g_object_unref(impl_->app); }
+
+void Instance::setHandler(std::function<void(const std::string& action)> onAction) {
+  impl_->onAction = std::move(onAction);
+}
+
+}  // namespace selvary

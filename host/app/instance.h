@@ -1,0 +1,46 @@
+// One Selvary per login session, found on the session bus under the
+// application ID; later starts hand their command to it there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace selvary {
+
+// Names of the actions the running instance offers on the bus: the four
+// commands and the window.
+inline constexpr const char* kListenAction = "listen";
+inline constexpr const char* kShowAgainAction = "show-again";
+inline constexpr const char* kStopAction = "stop";
+inline constexpr const char* kRemoveAction = "remove";
+inline constexpr const char* kWindowAction = "window";
+
+// `failed`: an instance owns the name but did not take the request (it does
+// not answer, or is of a version without that action).
+enum class Forwarded { delivered, notRunning, noBus, failed };
+
+// Asks the running instance to carry out an action and waits until it has
+// taken the request (not until the action is done).
+Forwarded forwardAction(const std::string& action);
+
+class Instance {
+ public:
+  enum class Claim { primary, elsewhere, noBus };
+
+  // Takes the application ID on the session bus. `onAction` runs on the UI
+  // thread with the name of each action another start asks for; it may be
+  // left empty until later (setHandler), meanwhile requests are dropped.
+  static std::unique_ptr<Instance> claim(Claim& result);
+  ~Instance();
+
+  void setHandler(std::function<void(const std::string& action)> onAction);
+
+  struct Impl;
+
+ private:
+  explicit Instance(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace selvary
