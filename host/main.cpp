@@ -96,7 +96,7 @@ bool takeSignal(const char* name) {
 }
 
 // A start with options: help, an error, or a command for the running
-// instance. Returns when the normal start is to go on.
+// instance; each ends here. Returns for a plain start.
 void runCommandLine(int argc, char** argv) {
   Invocation inv = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (inv.kind) {
@@ -116,10 +116,10 @@ void runCommandLine(int argc, char** argv) {
   ops.removeEntries = removeEntries;
   ops.say = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   ops.complain = [](const std::string& line) { std::fprintf(stderr, "selvary: %s\n", line.c_str()); };
-  if (auto code = runStartCommand(inv.command, ops)) std::exit(*code);
-  // Show again with nothing running: a normal start that draws today's
-  // picture, also across the relaunch of the installed copy.
-  g_setenv(kShowAgainVariable, "1", TRUE);
+  ops.startShowingAgain = [] { return startDetachedWith(desktop::executablePath(), kShowAgainVariable); };
+  int code = runStartCommand(inv.command, ops);
+  std::fflush(nullptr);
+  std::exit(code);
 }
 
 }  // namespace
@@ -220,8 +220,10 @@ int main(int argc, char** argv) {
   trayOps.check = [cycle](bool force) { cycle->check(force); };
   trayOps.removeAutostart = removeEntries;
   trayOps.message = desktop::message;
-  trayOps.end = [trayRaw] {
+  Instance* instanceRaw = instance.get();
+  trayOps.end = [trayRaw, instanceRaw] {
     trayRaw->quit();
+    instanceRaw->flush();
     endProgram();
   };
   onTaskOfItsOwn([gate, trayOps] { commandLoop(*gate, trayOps); });

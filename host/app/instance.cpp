@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "app/app_id.h"
+#include "platform/linux/ui_thread.h"
 
 namespace selvary {
 namespace {
@@ -23,7 +24,12 @@ namespace {
 
 void onActivate(GSimpleAction* action, GVariant*, gpointer data) {
   auto* impl = static_cast<Instance::Impl*>(data);
-  if (impl->onAction) impl->onAction(g_action_get_name(G_ACTION(action)));
+  if (!impl->onAction) return;
+  // On the next turn of the loop: the caller's answer is queued when this
+  // handler returns, and stop or remove may end the process right after the
+  // action is handed on (the end flushes what is queued).
+  std::string name = g_action_get_name(G_ACTION(action));
+  desktop::dispatch([impl, name] { impl->onAction(name); });
 }
 
 // A plain start forwarded by GApplication's own launcher code; Selvary's own
@@ -60,6 +66,18 @@ Forwarded forwardAction(const std::string& action) {
   return result;
 }
 
+bool startDetachedWith(const std::string& program, const char* variable) {
+  if (program.empty()) return false;
+  gchar** env = g_environ_setenv(g_get_environ(), variable, "1", TRUE);
+  const char* argv[] = {program.c_str(), nullptr};
+  gboolean ok = g_spawn_async(nullptr, const_cast<char**>(argv), env,
+                              static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
+                                                       G_SPAWN_STDIN_FROM_DEV_NULL),
+                              nullptr, nullptr, nullptr, nullptr);
+  g_strfreev(env);
+  return ok;
+}
+
 std::unique_ptr<Instance> Instance::claim(Claim& result) {
   auto impl = std::make_unique<Impl>();
   impl->app = g_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
@@ -83,6 +101,11 @@ std::unique_ptr<Instance> Instance::claim(Claim& result) {
 Instance::Instance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Instance::~Instance() { g_object_unref(impl_->app); }
+
+void Instance::flush() {
+  GDBusConnection* bus = g_application_get_dbus_connection(impl_->app);
+  if (bus) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+}
 
 void Instance::setHandler(std::function<void(const std::string& action)> onAction) {
   impl_->onAction = std::move(onAction);

@@ -24,6 +24,11 @@ enum class Forwarded { delivered, notRunning, noBus, failed };
 // taken the request (not until the action is done).
 Forwarded forwardAction(const std::string& action);
 
+// Starts the program at `program` with no arguments, detached from this
+// process and its terminal (standard output and error go nowhere), with
+// `variable`=1 added to its environment. False when it could not be started.
+bool startDetachedWith(const std::string& program, const char* variable);
+
 class Instance {
  public:
   enum class Claim { primary, elsewhere, noBus };
@@ -35,6 +40,9 @@ class Instance {
   ~Instance();
 
   void setHandler(std::function<void(const std::string& action)> onAction);
+  // Sends what is queued on the bus (the answers to forwarded commands); for
+  // the end of the process, which does not wait for anything else. Any thread.
+  void flush();
 
   struct Impl;
 

@@ -30,7 +30,7 @@ Command commandOfAction(const std::string& action) {
   return Command::none;
 }
 
-std::optional<int> runStartCommand(Command c, const StartCommandOps& ops) {
+int runStartCommand(Command c, const StartCommandOps& ops) {
   Forwarded f = ops.forward(actionOf(c));
   if (f == Forwarded::delivered) return 0;
   if (f == Forwarded::failed) {
@@ -40,7 +40,9 @@ std::optional<int> runStartCommand(Command c, const StartCommandOps& ops) {
   // Nothing runs that could take it (or, with no bus, nothing can be reached).
   switch (c) {
     case Command::showAgain:
-      return std::nullopt;
+      if (ops.startShowingAgain()) return 0;
+      ops.complain(kCannotStartText);
+      return 1;
     case Command::remove:
       // The entries are files: removing them needs no running program.
       ops.removeEntries();

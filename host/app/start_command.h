@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "app/instance.h"
@@ -22,6 +21,7 @@ inline constexpr const char* kNothingToHearText =
 inline constexpr const char* kNoBusText =
     "Selvary cannot be reached: there is no session bus (is this a desktop session?).";
 inline constexpr const char* kNotTakenText = "Selvary is running but did not take the command.";
+inline constexpr const char* kCannotStartText = "Selvary could not be started.";
 
 // The bus action of a command; empty for none.
 std::string actionOf(Command c);
@@ -35,10 +35,13 @@ struct StartCommandOps {
   // A line for the user: `say` on standard output, `complain` on standard error.
   std::function<void(const std::string& line)> say;
   std::function<void(const std::string& line)> complain;
+  // Starts Selvary in the background, marked with kShowAgainVariable; false
+  // when it could not be started.
+  std::function<bool()> startShowingAgain;
 };
 
-// The exit code when this start ends here; nothing when it is to go on as a
-// normal start (show again with no Selvary running).
-std::optional<int> runStartCommand(Command c, const StartCommandOps& ops);
+// The exit code of this start. Show again with no Selvary running starts
+// one in the background (it draws today's picture) and ends with 0.
+int runStartCommand(Command c, const StartCommandOps& ops);
 
 }  // namespace selvary

@@ -59,6 +59,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
 
 struct Record {
   std::vector<std::string> log;
+  bool startWorks = true;
   StartCommandOps ops(Forwarded answer) {
     StartCommandOps o;
     o.forward = [this, answer](const std::string& action) {
@@ -68,17 +69,20 @@ struct Record {
     o.removeEntries = [this] { log.push_back("remove entries"); };
     o.say = [this](const std::string& s) { log.push_back("say " + s); };
     o.complain = [this](const std::string& s) { log.push_back("complain " + s); };
+    o.startShowingAgain = [this] {
+      log.push_back("start");
+      return startWorks;
+    };
     return o;
   }
 };
 
 TEST(StartCommand, ForwardsOrDoesWhatItCanAlone) {
-  const std::optional<int> goOn;
   const std::string removed = std::string("say ") + kRemovedText;
   struct Case {
     Command command;
     Forwarded answer;
-    std::optional<int> code;
+    int code;
     std::vector<std::string> after;  // what followed the forward
   } cases[] = {
       {Command::listen, Forwarded::delivered, 0, {}},
@@ -86,11 +90,11 @@ TEST(StartCommand, ForwardsOrDoesWhatItCanAlone) {
       {Command::stop, Forwarded::delivered, 0, {}},
       {Command::remove, Forwarded::delivered, 0, {}},  // the running one removes and tells
       {Command::listen, Forwarded::notRunning, 1, {std::string("complain ") + kNothingToHearText}},
-      {Command::showAgain, Forwarded::notRunning, goOn, {}},
+      {Command::showAgain, Forwarded::notRunning, 0, {"start"}},
       {Command::stop, Forwarded::notRunning, 0, {std::string("say ") + kNotRunningText}},
       {Command::remove, Forwarded::notRunning, 0, {"remove entries", removed}},
       {Command::listen, Forwarded::noBus, 1, {std::string("complain ") + kNoBusText}},
-      {Command::showAgain, Forwarded::noBus, goOn, {}},
+      {Command::showAgain, Forwarded::noBus, 0, {"start"}},
       {Command::stop, Forwarded::noBus, 1, {std::string("complain ") + kNoBusText}},
       {Command::remove, Forwarded::noBus, 0, {"remove entries", removed}},
       {Command::stop, Forwarded::failed, 1, {std::string("complain ") + kNotTakenText}},
@@ -104,6 +108,10 @@ TEST(StartCommand, ForwardsOrDoesWhatItCanAlone) {
     want.insert(want.end(), c.after.begin(), c.after.end());
     EXPECT_EQ(r.log, want);
   }
+  Record r;
+  r.startWorks = false;
+  EXPECT_EQ(runStartCommand(Command::showAgain, r.ops(Forwarded::notRunning)), 1);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"forward show-again", "start", std::string("complain ") + kCannotStartText}));
 }
 
 TEST(StartCommand, ActionsAndCommandsMapBothWays) {

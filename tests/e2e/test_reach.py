@@ -149,7 +149,7 @@ class NoTrayHost(Steps):
         self.assertEqual(notice[0]["summary"], "Selvary is running")
         self.assertIn("applications menu", notice[0]["body"])
         self.assertIn("AppIndicator extension", notice[0]["body"])  # XDG_CURRENT_DESKTOP=GNOME
-        self.assertEqual(notice[0]["actions"], ["default", "Open Selvary"])
+        self.assertEqual(notice[0]["actions"][1::2], ["Open Selvary"])
         S.wait_for("the first wallpaper", s.showing, RENDER_WAIT, 0.3)
         self.assertEqual(self.windows(), [])  # nothing shows at a normal start
 
@@ -212,9 +212,9 @@ class NoTrayHost(Steps):
         self.assertEqual(S.running_from(s.installed), [NoTrayHost.pid])
 
     def test_5_the_notice_button_opens_the_window(self):
-        nid = records(self.notices)[0]["id"]
+        notice = records(self.notices)[0]
         self.s.bus_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                        "org.selvary.Test.Invoke", str(nid), "default")
+                        "org.selvary.Test.Invoke", str(notice["id"]), notice["actions"][0])
         win = S.wait_for("the window", self.windows, 15)
         self.s.run(["xdotool", "windowclose", win[0]])
         S.wait_for("the window to close", lambda: not self.windows(), 10)

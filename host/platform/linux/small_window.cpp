@@ -9,6 +9,7 @@ constexpr int kPictureWidth = 480;
 constexpr int kBorder = 18;
 constexpr int kSpacing = 12;
 constexpr guint kRefreshSeconds = 1;
+constexpr double kQuoteScale = 1.25;
 
 }  // namespace
 
@@ -74,6 +75,10 @@ struct SmallWindow::Impl {
       gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
     }
     gtk_style_context_add_class(gtk_widget_get_style_context(attribution), GTK_STYLE_CLASS_DIM_LABEL);
+    PangoAttrList* larger = pango_attr_list_new();
+    pango_attr_list_insert(larger, pango_attr_scale_new(kQuoteScale));
+    gtk_label_set_attributes(GTK_LABEL(quote), larger);
+    pango_attr_list_unref(larger);
 
     GtkWidget* grid = gtk_grid_new();
     gtk_grid_set_row_spacing(GTK_GRID(grid), kSpacing / 2);
