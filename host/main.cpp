@@ -127,6 +127,11 @@ void runCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   desktop::markUiThread();
   runCommandLine(argc, argv);
+  // From here on the program may be seen on the session bus: a logoff or a
+  // kill ends it like the tray's stop does, also while it starts.
+  g_unix_signal_add(SIGTERM, onEndSignal, nullptr);
+  g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
+  g_unix_signal_add(SIGINT, onEndSignal, nullptr);
 
   // The icon files are named in the autostart entry; they are written only
   // when missing or changed.
@@ -154,9 +159,6 @@ int main(int argc, char** argv) {
   }
   // Desktops match windows to the menu entry by this class.
   gdk_set_program_class(kAppId);
-  g_unix_signal_add(SIGTERM, onEndSignal, nullptr);
-  g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
-  g_unix_signal_add(SIGINT, onEndSignal, nullptr);
   desktop::watchScreen();
 
   // main never returns (every end goes through endProgram), so the handlers

@@ -269,8 +269,11 @@ class Session:
                 continue
             if re.search(r"\b%d\b" % pid, owner):
                 try:
-                    self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect")
-                    return name
+                    # Any path of a GDBus connection answers Introspect: the
+                    # menu is there only when its interface is listed.
+                    xml = self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect")
+                    if "com.canonical.dbusmenu" in xml:
+                        return name
                 except RuntimeError:
                     continue
         return None
