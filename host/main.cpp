@@ -95,6 +95,16 @@ bool takeSignal(const char* name) {
   return set;
 }
 
+// The launcher's token for this start: on Wayland the activation token, on
+// X11 the startup notification id.
+std::string launchFeedbackId() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* v = g_getenv(name);
+    if (v && *v) return v;
+  }
+  return {};
+}
+
 // A start with options: help, an error, or a command for the running
 // instance; each ends here. Returns for a plain start.
 void runCommandLine(int argc, char** argv) {
@@ -112,7 +122,7 @@ void runCommandLine(int argc, char** argv) {
       break;
   }
   StartCommandOps ops;
-  ops.forward = forwardAction;
+  ops.forward = [](const std::string& action) { return forwardAction(action, launchFeedbackId()); };
   ops.removeEntries = removeEntries;
   ops.say = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   ops.complain = [](const std::string& line) { std::fprintf(stderr, "selvary: %s\n", line.c_str()); };
@@ -148,8 +158,8 @@ int main(int argc, char** argv) {
   if (claim == Instance::Claim::elsewhere) {
     // Opened from the applications menu while running: the running one shows
     // its window. Any other second start changes nothing.
-    if (fromMenu) forwardAction(kWindowAction);
-    else if (showAgain) forwardAction(kShowAgainAction);
+    if (fromMenu) forwardAction(kWindowAction, launchFeedbackId());
+    else if (showAgain) forwardAction(kShowAgainAction, launchFeedbackId());
     endProgram();
   }
 
@@ -242,9 +252,15 @@ int main(int argc, char** argv) {
   windowOps.picture = [cycle] { return cycle->state().lastFile; };
   windowOps.command = [gate](Command c) { gate->offer(c); };
   auto window = std::make_shared<QuoteWindow>(std::move(windowOps));
-  instance->setHandler([gate, window](const std::string& action) {
-    if (action == kWindowAction) window->open();
-    else gate->offer(commandOfAction(action));
+  instance->setHandler([gate, window](const std::string& action, const std::string& startupId) {
+    if (action == kWindowAction) {
+      window->open(startupId);
+      return;
+    }
+    // The start that sent the command shows no window of its own: its
+    // launch feedback ends here.
+    if (!startupId.empty()) gdk_notify_startup_complete_with_id(startupId.c_str());
+    gate->offer(commandOfAction(action));
   });
   if (fromMenu) window->open();
   noticeLaterIfNoTray(*trayRaw, [window] { window->open(); });

@@ -17,28 +17,35 @@ const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kR
 
 struct Instance::Impl {
   GApplication* app = nullptr;
-  std::function<void(const std::string&)> onAction;
+  std::function<void(const std::string&, const std::string&)> onAction;
 };
 
 namespace {
 
-void onActivate(GSimpleAction* action, GVariant*, gpointer data) {
+void onActivate(GSimpleAction* action, GVariant* parameter, gpointer data) {
   auto* impl = static_cast<Instance::Impl*>(data);
   if (!impl->onAction) return;
   // On the next turn of the loop: the caller's answer is queued when this
   // handler returns, and stop or remove may end the process right after the
   // action is handed on (the end flushes what is queued).
   std::string name = g_action_get_name(G_ACTION(action));
-  desktop::dispatch([impl, name] { impl->onAction(name); });
+  std::string startupId = parameter ? g_variant_get_string(parameter, nullptr) : "";
+  desktop::dispatch([impl, name, startupId] { impl->onAction(name, startupId); });
 }
 
 // A plain start forwarded by GApplication's own launcher code; Selvary's own
 // second starts never send it, but an "activate" without a handler would warn.
 void onAppActivate(GApplication*, gpointer) {}
 
+// The action's one parameter: the startup id.
+GVariant* parameters(const std::string& startupId) {
+  GVariant* id = g_variant_new_variant(g_variant_new_string(startupId.c_str()));
+  return g_variant_new_array(G_VARIANT_TYPE_VARIANT, &id, 1);
+}
+
 }  // namespace
 
-Forwarded forwardAction(const std::string& action) {
+Forwarded forwardAction(const std::string& action, const std::string& startupId) {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus) {
@@ -50,7 +57,7 @@ Forwarded forwardAction(const std::string& action) {
   // nobody owns the name, the answer is an error at once.
   GVariant* reply = g_dbus_connection_call_sync(
       bus, kAppId, kObjectPath, "org.freedesktop.Application", "ActivateAction",
-      g_variant_new("(s@av@a{sv})", action.c_str(), g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
+      g_variant_new("(s@av@a{sv})", action.c_str(), parameters(startupId),
                     g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
       nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kForwardTimeoutMs, nullptr, &error);
   Forwarded result = Forwarded::delivered;
@@ -83,7 +90,7 @@ std::unique_ptr<Instance> Instance::claim(Claim& result) {
   impl->app = g_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(impl->app, "activate", G_CALLBACK(onAppActivate), nullptr);
   for (const char* name : kActions) {
-    GSimpleAction* action = g_simple_action_new(name, nullptr);
+    GSimpleAction* action = g_simple_action_new(name, G_VARIANT_TYPE_STRING);
     g_signal_connect(action, "activate", G_CALLBACK(onActivate), impl.get());
     g_action_map_add_action(G_ACTION_MAP(impl->app), G_ACTION(action));
     g_object_unref(action);
@@ -107,7 +114,7 @@ void Instance::flush() {
   if (bus) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
 }
 
-void Instance::setHandler(std::function<void(const std::string& action)> onAction) {
+void Instance::setHandler(std::function<void(const std::string& action, const std::string& startupId)> onAction) {
   impl_->onAction = std::move(onAction);
 }
 

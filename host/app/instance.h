@@ -21,8 +21,11 @@ inline constexpr const char* kWindowAction = "window";
 enum class Forwarded { delivered, notRunning, noBus, failed };
 
 // Asks the running instance to carry out an action and waits until it has
-// taken the request (not until the action is done).
-Forwarded forwardAction(const std::string& action);
+// taken the request (not until the action is done). Each action carries the
+// launcher's startup id or activation token (may be empty): the running
+// instance ends the launch feedback with it, and the window takes it to come
+// to the front.
+Forwarded forwardAction(const std::string& action, const std::string& startupId = "");
 
 // Starts the program at `program` with no arguments, detached from this
 // process and its terminal (standard output and error go nowhere), with
@@ -33,13 +36,13 @@ class Instance {
  public:
   enum class Claim { primary, elsewhere, noBus };
 
-  // Takes the application ID on the session bus. `onAction` runs on the UI
-  // thread with the name of each action another start asks for; it may be
-  // left empty until later (setHandler), meanwhile requests are dropped.
+  // Takes the application ID on the session bus. The handler (setHandler)
+  // runs on the UI thread with the name of each action another start asks
+  // for and its startup id; until it is set, requests are dropped.
   static std::unique_ptr<Instance> claim(Claim& result);
   ~Instance();
 
-  void setHandler(std::function<void(const std::string& action)> onAction);
+  void setHandler(std::function<void(const std::string& action, const std::string& startupId)> onAction);
   // Sends what is queued on the bus (the answers to forwarded commands); for
   // the end of the process, which does not wait for anything else. Any thread.
   void flush();

@@ -52,7 +52,7 @@ std::string menuEntry(const std::string& program) {
       "Icon=" + kAppId + "\n"
       "Exec=env " + kFromMenuVariable + "=1 " + exec + "\n"
       "Categories=Utility;\n"
-      "StartupNotify=false\n"
+      "StartupNotify=true\n"
       "Actions=";
   for (const Action& a : kActions) text += std::string(a.id) + ";";
   text += "\n";

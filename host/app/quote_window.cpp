@@ -53,13 +53,13 @@ QuoteText quoteTextOf(const std::string& json) {
 
 QuoteWindow::QuoteWindow(QuoteWindowOps ops) : ops_(std::move(ops)) {}
 
-void QuoteWindow::open() {
+void QuoteWindow::open(const std::string& startupId) {
   if (!window_) {
     window_ = std::make_unique<desktop::SmallWindow>(kWindowTitle, kIconName, buttonsFor(ops_.command),
                                                      [this] { refresh(); });
   }
   bool fresh = !window_->open();
-  window_->present();
+  window_->present(startupId);
   if (fresh) {
     shownPicture_.clear();
     text_ = {};

@@ -42,8 +42,10 @@ struct QuoteWindowOps {
 class QuoteWindow {
  public:
   explicit QuoteWindow(QuoteWindowOps ops);
-  // Opens the window or brings it to the front. UI thread.
-  void open();
+  // Opens the window or brings it to the front; `startupId` is the
+  // launcher's startup id or activation token when a start asked for it.
+  // UI thread.
+  void open(const std::string& startupId = "");
 
  private:
   void refresh();

@@ -200,10 +200,15 @@ class NoTrayHost(Steps):
         s.screenshot(shot)
         geometry = s.run(["xdotool", "getwindowgeometry", win[0]]).stdout
         print("\n  window: %s  screenshot: %s" % (" ".join(geometry.split()[3:]), shot))
-        # A second open brings the same window forward, no second one.
-        s.run(["gio", "launch", s.menu_entry], timeout=30)
+        # A second open brings the same window forward, no second one. This
+        # launcher gives a startup id (as GNOME on X11 does): the window takes
+        # it, so the desktop may focus it and end the launch feedback.
+        env = dict(s.env, SELVARY_FROM_MENU="1", DESKTOP_STARTUP_ID="test-launcher-1_TIME4242")
+        self.assertEqual(subprocess.run([s.installed], env=env, timeout=30).returncode, 0)
         time.sleep(1)
         self.assertEqual(self.windows(), win)
+        prop = s.run(["xprop", "-id", win[0], "_NET_STARTUP_ID"]).stdout
+        self.assertIn('"test-launcher-1_TIME4242"', prop)
         # Closing it leaves the program running.
         s.run(["xdotool", "windowclose", win[0]])
         S.wait_for("the window to close", lambda: not self.windows(), 10)

@@ -93,7 +93,6 @@ struct SmallWindow::Impl {
     gtk_box_pack_start(GTK_BOX(box), grid, FALSE, FALSE, 0);
 
     timer = g_timeout_add_seconds(kRefreshSeconds, onTimer, this);
-    gtk_widget_show_all(window);
   }
 };
 
@@ -110,8 +109,12 @@ SmallWindow::~SmallWindow() {
   if (impl_->window) gtk_widget_destroy(impl_->window);
 }
 
-void SmallWindow::present() {
-  if (!impl_->window) impl_->make();
+void SmallWindow::present(const std::string& startupId) {
+  bool fresh = !impl_->window;
+  if (fresh) impl_->make();
+  // Before the window is shown, so that it is mapped with the launcher's time.
+  if (!startupId.empty()) gtk_window_set_startup_id(GTK_WINDOW(impl_->window), startupId.c_str());
+  if (fresh) gtk_widget_show_all(impl_->window);
   gtk_window_present(GTK_WINDOW(impl_->window));
 }
 

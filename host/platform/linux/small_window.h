@@ -33,8 +33,10 @@ class SmallWindow {
   SmallWindow(const SmallWindow&) = delete;
   SmallWindow& operator=(const SmallWindow&) = delete;
 
-  // Makes the window when it is not open, then brings it to the front.
-  void present();
+  // Makes the window when it is not open, then brings it to the front. A
+  // launcher's startup id (X11) or activation token (Wayland) lets the
+  // desktop give it the focus and ends the launch feedback; may be empty.
+  void present(const std::string& startupId = "");
   bool open() const;
   // Shows new content; nothing happens when the window is closed.
   void show(const WindowContent& content);
