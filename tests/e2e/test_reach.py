@@ -271,6 +271,15 @@ class NoTrayHost(Steps):
         self.assertTrue(os.path.exists(s.autostart) and os.path.exists(s.menu_entry))
         os.kill(NoTrayHost.pid, signal.SIGTERM)
         self.expect_end("SIGTERM")
+        # Opened from the menu with nothing running: it starts, and shows the window.
+        # (The program keeps what it inherits open: no pipes to wait on.)
+        launch = subprocess.run(["gio", "launch", s.menu_entry], env=s.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, timeout=30)
+        self.assertEqual(launch.returncode, 0)
+        NoTrayHost.pid = S.wait_for("Selvary to run", lambda: S.running_from(s.installed), 15)[0]
+        S.wait_for("the window", self.windows, 30)
+        os.kill(NoTrayHost.pid, signal.SIGTERM)
+        self.expect_end("SIGTERM")
         # Remove with nothing running: the entries go, the text is printed.
         out = self.selvary("--remove")
         self.assertEqual((out.returncode, out.stdout.strip()), (0, REMOVED))
