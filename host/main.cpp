@@ -13,14 +13,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/autostart.h"
-#include "app/command_line.h"
+#include "app/commands.h"
 #include "app/icons.h"
 #include "app/instance.h"
 #include "app/menu_entry.h"
@@ -34,7 +32,6 @@
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/linux/desktop.h"
-#include "platform/linux/notify.h"
 #include "platform/linux/tray.h"
 #include "platform/linux/ui_thread.h"
 #include "platform/platform.h"
@@ -82,54 +79,12 @@ SettleOps realSettleOps(const std::string& icon) {
   return ops;
 }
 
-void removeEntries() {
-  removeAutostart();
-  removeMenuEntry();
-}
-
 // Reads an internal signal from the environment and takes it away, so that
 // nothing the program starts later inherits it.
 bool takeSignal(const char* name) {
   bool set = g_getenv(name) != nullptr;
   g_unsetenv(name);
   return set;
-}
-
-// The launcher's token for this start: on Wayland the activation token, on
-// X11 the startup notification id.
-std::string launchFeedbackId() {
-  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-    const char* v = g_getenv(name);
-    if (v && *v) return v;
-  }
-  return {};
-}
-
-// A start with options: help, an error, or a command for the running
-// instance; each ends here. Returns for a plain start.
-void runCommandLine(int argc, char** argv) {
-  Invocation inv = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (inv.kind) {
-    case Invocation::Kind::start:
-      return;
-    case Invocation::Kind::help:
-      std::fputs(helpText().c_str(), stdout);
-      std::exit(0);
-    case Invocation::Kind::error:
-      std::fprintf(stderr, "selvary: %s (see selvary --help)\n", inv.error.c_str());
-      std::exit(kUsageExitCode);
-    case Invocation::Kind::command:
-      break;
-  }
-  StartCommandOps ops;
-  ops.forward = [](const std::string& action) { return forwardAction(action, launchFeedbackId()); };
-  ops.removeEntries = removeEntries;
-  ops.say = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
-  ops.complain = [](const std::string& line) { std::fprintf(stderr, "selvary: %s\n", line.c_str()); };
-  ops.startShowingAgain = [] { return startDetachedWith(desktop::executablePath(), kShowAgainVariable); };
-  int code = runStartCommand(inv.command, ops);
-  std::fflush(nullptr);
-  std::exit(code);
 }
 
 }  // namespace
@@ -253,14 +208,7 @@ int main(int argc, char** argv) {
   windowOps.command = [gate](Command c) { gate->offer(c); };
   auto window = std::make_shared<QuoteWindow>(std::move(windowOps));
   instance->setHandler([gate, window](const std::string& action, const std::string& startupId) {
-    if (action == kWindowAction) {
-      window->open(startupId);
-      return;
-    }
-    // The start that sent the command shows no window of its own: its
-    // launch feedback ends here.
-    if (!startupId.empty()) gdk_notify_startup_complete_with_id(startupId.c_str());
-    gate->offer(commandOfAction(action));
+    onBusAction(action, startupId, *window, *gate);
   });
   if (fromMenu) window->open();
   noticeLaterIfNoTray(*trayRaw, [window] { window->open(); });
