@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
   }
 
   auto gate = std::make_shared<ClickGate>();
-  std::unique_ptr<desktop::Tray> tray = desktop::Tray::create(
-      iconsDir, kIconName, menuRows(SELVARY_SITE_HOST), [gate](Command c) { gate->offer(c); });
+  std::unique_ptr<desktop::Tray> tray =
+      desktop::Tray::create(iconsDir, kIconName, kTrayTooltip, trayRows(menuRows(SELVARY_SITE_HOST)),
+                            [gate](int id) { gate->offer(commandOfTrayId(id)); });
   desktop::Tray* trayRaw = tray.get();
   TrayOps trayOps;
   trayOps.lastLink = [cycle] { return cycle->lastLink(); };

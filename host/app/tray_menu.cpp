@@ -15,6 +15,22 @@ std::vector<MenuRow> menuRows(const std::string& siteHost) {
   };
 }
 
+std::vector<desktop::TrayRow> trayRows(const std::vector<MenuRow>& rows) {
+  std::vector<desktop::TrayRow> out;
+  for (const MenuRow& r : rows) {
+    out.push_back({r.separator, r.title, r.hover, r.enabled,
+                   r.command == Command::none ? -1 : static_cast<int>(r.command)});
+  }
+  return out;
+}
+
+Command commandOfTrayId(int id) {
+  for (Command c : {Command::listen, Command::showAgain, Command::stop, Command::remove}) {
+    if (static_cast<int>(c) == id) return c;
+  }
+  return Command::none;
+}
+
 bool ClickGate::offer(Command c) {
   std::lock_guard<std::mutex> g(m_);
   if (!waiting_ || pending_ != Command::none || c == Command::none) return false;

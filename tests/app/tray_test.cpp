@@ -48,6 +48,21 @@ TEST(TrayMenu, RowsTopToBottom) {
   }
 }
 
+TEST(TrayMenu, TrayRowsReportTheirCommand) {
+  std::vector<MenuRow> rows = menuRows("selvary.example");
+  std::vector<desktop::TrayRow> tray = trayRows(rows);
+  ASSERT_EQ(tray.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(tray[i].title, rows[i].title);
+    EXPECT_EQ(tray[i].enabled, rows[i].enabled);
+    if (rows[i].command == Command::none) EXPECT_LT(tray[i].id, 0);
+    else EXPECT_EQ(commandOfTrayId(tray[i].id), rows[i].command);
+  }
+  EXPECT_EQ(commandOfTrayId(-1), Command::none);
+  EXPECT_EQ(commandOfTrayId(99), Command::none);
+}
+
 // What the commands did, in order.
 struct Fakes {
   std::mutex m;
