@@ -1,25 +1,36 @@
 // Selvary: puts the quote of the day on the desktop wallpaper.
 //
-// Start-up, in this order: install or confirm the installed copy, the
-// per-session single-instance lock, the last render key from the state file,
-// the content server, the hidden page with its bridge, the tray, the minute
-// ticker, and the UI loop on the main thread. Every end is exit code 0.
+// Start-up, in this order: the command line (a command goes to the running
+// instance), install or confirm the installed copy, one instance per login
+// session (the application ID on the session bus), the last render key from
+// the state file, the content server, the hidden page with its bridge, the
+// tray, the window and notice for desktops without a tray, the minute ticker,
+// and the UI loop on the main thread. Every end of the program is exit code 0;
+// a start with a command ends with the command's own code.
 #include <gtk/gtk.h>
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "app/autostart.h"
+#include "app/commands.h"
 #include "app/cycle_page.h"
 #include "app/fault_log.h"
 #include "app/icons.h"
+#include "app/install_kind.h"
+#include "app/instance.h"
+#include "app/menu_entry.h"
 #include "app/page_host.h"
+#include "app/quote_window.h"
 #include "app/settle.h"
+#include "app/start_command.h"
 #include "app/tray_menu.h"
+#include "app/tray_notice.h"
 #include "app/ui_wallpaper.h"
 #include "core/refresh.h"
 #include "core/server.h"
@@ -71,30 +82,61 @@ SettleOps realSettleOps(const std::string& icon) {
     g_unsetenv(kRelaunchGuard);
     return set;
   };
-  ops.registerAutostart = [icon](const std::string& path) { writeAutostart(path, icon); };
+  ops.registerAutostart = [icon](const std::string& path) {
+    writeAutostart(path, icon);
+    // A system install has its menu entry in /usr/share/applications; a
+    // user's copy of it would shadow the package's own.
+    if (!isSystemInstall(path)) writeMenuEntry(path);
+  };
   ops.log = logFault;
   return ops;
+}
+
+// Reads an internal signal from the environment and takes it away, so that
+// nothing the program starts later inherits it.
+bool takeSignal(const char* name) {
+  bool set = g_getenv(name) != nullptr;
+  g_unsetenv(name);
+  return set;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   desktop::markUiThread();
+  runCommandLine(argc, argv);
+  // From here on the program may be seen on the session bus: a logoff or a
+  // kill ends it like the tray's stop does, also while it starts.
+  g_unix_signal_add(SIGTERM, onEndSignal, nullptr);
+  g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
+  g_unix_signal_add(SIGINT, onEndSignal, nullptr);
 
   // The icon files are named in the autostart entry; they are written only
   // when missing or changed.
   std::string iconsDir = installIcons(home());
   if (!settle(realSettleOps(largestIcon(iconsDir)))) endProgram();
 
-  if (desktop::takeInstanceLock() == desktop::LockResult::heldElsewhere) endProgram();
+  const bool fromMenu = takeSignal(kFromMenuVariable);
+  const bool showAgain = takeSignal(kShowAgainVariable);
+
+  // Without a session bus the start goes on unguarded, as it does when any
+  // guard cannot be made.
+  Instance::Claim claim;
+  std::unique_ptr<Instance> instance = Instance::claim(claim);
+  if (claim == Instance::Claim::elsewhere) {
+    // Opened from the applications menu while running: the running one shows
+    // its window. Any other second start changes nothing.
+    if (fromMenu) forwardAction(kWindowAction, launchFeedbackId());
+    else if (showAgain) forwardAction(kShowAgainAction, launchFeedbackId());
+    endProgram();
+  }
 
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "%s\n", kNoDisplay);
     endProgram();
   }
-  g_unix_signal_add(SIGTERM, onEndSignal, nullptr);
-  g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
-  g_unix_signal_add(SIGINT, onEndSignal, nullptr);
+  // Desktops match windows to the menu entry by this class.
+  gdk_set_program_class(kAppId);
   desktop::watchScreen();
 
   // main never returns (every end goes through endProgram), so the cycle's
@@ -122,28 +164,52 @@ int main(int argc, char** argv) {
   }
 
   // The ready signal comes on the UI thread, which never waits for the cycle.
-  page = PageHost::open(server.address(), home() + "/webview",
-                        [cycle] { onTaskOfItsOwn([cycle] { cycle->ready(); }); });
+  // After `selvary --show-again` started the program, the first page load
+  // draws today's picture even when the one showing is current.
+  auto forceFirst = std::make_shared<std::atomic<bool>>(showAgain);
+  page = PageHost::open(server.address(), home() + "/webview", [cycle, forceFirst] {
+    bool force = forceFirst->exchange(false);
+    onTaskOfItsOwn([cycle, force] { force ? cycle->check(true) : cycle->ready(); });
+  });
   if (!page) {
     desktop::message(kMissingRuntime);
     endProgram();
   }
 
   auto gate = std::make_shared<ClickGate>();
-  std::unique_ptr<desktop::Tray> tray = desktop::Tray::create(
-      iconsDir, kIconName, menuRows(SELVARY_SITE_HOST), [gate](Command c) { gate->offer(c); });
+  std::unique_ptr<desktop::Tray> tray =
+      desktop::Tray::create(iconsDir, kIconName, kTrayTooltip, trayRows(menuRows(SELVARY_SITE_HOST)),
+                            [gate](int id) { gate->offer(commandOfTrayId(id)); });
   desktop::Tray* trayRaw = tray.get();
   TrayOps trayOps;
   trayOps.lastLink = [cycle] { return cycle->lastLink(); };
   trayOps.openLink = desktop::openLink;
   trayOps.check = [cycle](bool force) { cycle->check(force); };
-  trayOps.removeAutostart = removeAutostart;
+  trayOps.removeAutostart = removeEntries;
   trayOps.message = desktop::message;
-  trayOps.end = [trayRaw] {
+  Instance* instanceRaw = instance.get();
+  trayOps.end = [trayRaw, instanceRaw] {
     trayRaw->quit();
+    instanceRaw->flush();
     endProgram();
   };
   onTaskOfItsOwn([gate, trayOps] { commandLoop(*gate, trayOps); });
+
+  // The same commands without a tray: the window, and the bus actions of
+  // later starts (command line, applications menu).
+  QuoteWindowOps windowOps;
+  windowOps.pick = [&page](std::function<void(const std::string&)> answer) {
+    if (!page) return answer("");
+    page->pick(todayIST(), [answer](const std::optional<std::string>& json) { answer(json.value_or("")); });
+  };
+  windowOps.picture = [cycle] { return cycle->state().lastFile; };
+  windowOps.command = [gate](Command c) { gate->offer(c); };
+  auto window = std::make_shared<QuoteWindow>(std::move(windowOps));
+  instance->setHandler([gate, window](const std::string& action, const std::string& startupId) {
+    onBusAction(action, startupId, *window, *gate);
+  });
+  if (fromMenu) window->open();
+  noticeLaterIfNoTray(*trayRaw, [window] { window->open(); });
 
   Ticker ticker(kTickPeriod, [cycle] { cycle->check(false); });
 

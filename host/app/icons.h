@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "app/app_id.h"
+
 namespace selvary {
 
-inline constexpr const char* kIconName = "venrald-selvary";
+// Named by the application ID in every icon theme.
+inline constexpr const char* kIconName = kAppId;
 
-// Writes the pictures as <dataDir>/icons/hicolor/NxN/apps/venrald-selvary.png
+// Writes the pictures as <dataDir>/icons/hicolor/NxN/apps/org.venrald.Selvary.png
 // (only those missing or changed) and returns <dataDir>/icons. Failures are
 // ignored.
 std::string installIcons(const std::string& dataDir);

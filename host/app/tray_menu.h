@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/tray.h"
+
 namespace selvary {
 
 enum class Command { none, listen, showAgain, stop, remove };
@@ -22,10 +24,15 @@ struct MenuRow {
 
 inline constexpr const char* kTrayTooltip = "Venrald Selvary 1.0";
 inline constexpr const char* kRemovedText =
-    "Selvary will no longer start with Windows. Your current wallpaper stays until you change it.";
+    "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.";
 
 // The rows top to bottom; `siteHost` is the product page's host name.
 std::vector<MenuRow> menuRows(const std::string& siteHost);
+
+// The rows as the tray takes them: a command's id is its number.
+std::vector<desktop::TrayRow> trayRows(const std::vector<MenuRow>& rows);
+// The command of a tray click's id; none for an id that names no command.
+Command commandOfTrayId(int id);
 
 // Hands clicks from the UI thread to the command loop. A click is taken only
 // while the loop waits for one; clicks that come while a command runs are

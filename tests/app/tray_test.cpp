@@ -34,8 +34,8 @@ TEST(TrayMenu, RowsTopToBottom) {
       {false, "Show today\xE2\x80\x99s quote again", "Puts today\xE2\x80\x99s quote back on the desktop", true,
        Command::showAgain},
       {true, "", "", false, Command::none},
-      {false, "Stop Selvary (until Windows starts again)", "", true, Command::stop},
-      {false, "Remove Selvary from this PC", "", true, Command::remove},
+      {false, "Stop Selvary (until you next log in)", "", true, Command::stop},
+      {false, "Remove Selvary from this computer", "", true, Command::remove},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i + 1);
@@ -46,6 +46,21 @@ TEST(TrayMenu, RowsTopToBottom) {
     EXPECT_EQ(rows[i].enabled, want[i].enabled);
     EXPECT_EQ(rows[i].command, want[i].command);
   }
+}
+
+TEST(TrayMenu, TrayRowsReportTheirCommand) {
+  std::vector<MenuRow> rows = menuRows("selvary.example");
+  std::vector<desktop::TrayRow> tray = trayRows(rows);
+  ASSERT_EQ(tray.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(tray[i].title, rows[i].title);
+    EXPECT_EQ(tray[i].enabled, rows[i].enabled);
+    if (rows[i].command == Command::none) EXPECT_LT(tray[i].id, 0);
+    else EXPECT_EQ(commandOfTrayId(tray[i].id), rows[i].command);
+  }
+  EXPECT_EQ(commandOfTrayId(-1), Command::none);
+  EXPECT_EQ(commandOfTrayId(99), Command::none);
 }
 
 // What the commands did, in order.
@@ -99,7 +114,7 @@ TEST(TrayCommands, EachCommandDoesItsWork) {
     EXPECT_EQ(f.seen(), c.log);
   }
   EXPECT_EQ(std::string(kRemovedText),
-            "Selvary will no longer start with Windows. Your current wallpaper stays until you change it.");
+            "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.");
 }
 
 // Offers a click until the loop takes it (it may not be waiting yet).

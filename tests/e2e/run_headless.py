@@ -65,7 +65,7 @@ def main(argv):
         print("  resident memory: host %.0f MB, web process %s MB%s" % (
             rss_mb(pid), " + ".join("%.0f" % rss_mb(p) for p in web) or "?",
             "".join(", %s %.0f MB" % (c, rss_mb(p)) for p, c in others)))
-        S.Tray(s, s.bus_name_of(pid)).click("Stop Selvary (until Windows starts again)")
+        S.Tray(s, s.bus_name_of(pid)).click("Stop Selvary (until you next log in)")
         code = S.wait_exit(pid, 20)
         pid = None if code is not None else pid
         print("Stopped through the tray menu (exit code %s). The files stay under %s." % (code, root))

@@ -19,6 +19,8 @@ IST = timezone(timedelta(hours=5, minutes=30))
 DATA_NAME = "Venrald Selvary"
 INSTALLED_NAME = "selvary"
 AUTOSTART_NAME = "VenraldSelvary.desktop"
+APP_ID = "org.venrald.Selvary"
+MENU_ENTRY_NAME = APP_ID + ".desktop"
 INDICATOR_PATH = "/org/ayatana/NotificationItem/venrald_selvary/Menu"
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -120,9 +122,10 @@ class Session:
         self.config = os.path.join(self.root, "config")
         self.runtime = os.path.join(self.root, "runtime")
         self.home = os.path.join(self.root, "home")
+        self.share = os.path.join(self.root, "share")
         self.bin = os.path.join(self.root, "bin")
         self.opened = os.path.join(self.root, "opened.txt")
-        for d in (self.local, self.config, self.runtime, self.home, self.bin):
+        for d in (self.local, self.config, self.runtime, self.home, self.share, self.bin):
             os.makedirs(d, exist_ok=True)
         os.chmod(self.runtime, 0o700)
         # The default handler for web addresses: writes down what it was asked
@@ -157,6 +160,7 @@ class Session:
             "XDG_CONFIG_HOME": self.config,
             "XDG_RUNTIME_DIR": self.runtime,
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_DATA_HOME": self.share,
             "HOME": self.home,
             "GSETTINGS_BACKEND": "keyfile",
             "PATH": self.bin + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
@@ -192,6 +196,10 @@ class Session:
     @property
     def autostart(self):
         return os.path.join(self.config, "autostart", AUTOSTART_NAME)
+
+    @property
+    def menu_entry(self):
+        return os.path.join(self.share, "applications", MENU_ENTRY_NAME)
 
     def pictures(self):
         if not os.path.isdir(self.data):
@@ -261,8 +269,11 @@ class Session:
                 continue
             if re.search(r"\b%d\b" % pid, owner):
                 try:
-                    self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect")
-                    return name
+                    # Any path of a GDBus connection answers Introspect: the
+                    # menu is there only when its interface is listed.
+                    xml = self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect")
+                    if "com.canonical.dbusmenu" in xml:
+                        return name
                 except RuntimeError:
                     continue
         return None

@@ -34,8 +34,8 @@ TITLES = [
     "Hear today\u2019s quote",
     "Show today\u2019s quote again",
     "",
-    "Stop Selvary (until Windows starts again)",
-    "Remove Selvary from this PC",
+    "Stop Selvary (until you next log in)",
+    "Remove Selvary from this computer",
 ]
 LISTEN, SHOW_AGAIN, STOP, REMOVE = TITLES[2], TITLES[3], TITLES[5], TITLES[6]
 
@@ -124,6 +124,7 @@ class Desktop(unittest.TestCase):
             entry = f.read()
         self.assertIn('\nExec="%s"\n' % s.installed, entry)
         self.assertTrue(entry.startswith("[Desktop Entry]\nType=Application\nName=Venrald Selvary\n"))
+        self.assertTrue(os.path.exists(s.menu_entry))
 
         showing = S.wait_for("the first wallpaper", s.showing, RENDER_WAIT, 0.3)
         print("\n  first start to applied wallpaper at %dx%d: %.1f s" % (*FIRST_SCREEN, time.monotonic() - started))
@@ -246,6 +247,7 @@ class Desktop(unittest.TestCase):
         win = S.wait_for("the message dialog", lambda: s.run(
             ["xdotool", "search", "--onlyvisible", "--name", "^Venrald Selvary$"]).stdout.split(), 15)
         self.assertFalse(os.path.exists(s.autostart))  # removed before the message shows
+        self.assertFalse(os.path.exists(s.menu_entry))
         time.sleep(1)  # drawn
         s.screenshot(os.path.join(SHOTS, "remove-dialog.png"))
         self.assertTrue(S.alive(Desktop.pid))  # still waiting for the user

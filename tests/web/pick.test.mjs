@@ -64,7 +64,21 @@ test('a day that is not in the data fails; a missing link falls back to the shar
   tiny.lists['01-01'][0].link = '';
   const s = pickSummary('2026-01-01', tiny);
   assert.equal(s.link, tiny.lists['01-01'][0].talk.share);
-  assert.deepEqual(Object.keys(s), ['md', 'i', 'of', 'id', 'card', 'photo', 'link']);
+  assert.deepEqual(Object.keys(s), ['md', 'i', 'of', 'id', 'card', 'photo', 'link', 'text', 'title', 'when']);
+});
+
+test('the summary carries the quote as text with the attribution the card shows', () => {
+  const tiny = structuredClone({ days: ['01-01'], photos: [data.photos[0]], lists: { '01-01': [data.lists['01-01'][0]] } });
+  const q = tiny.lists['01-01'][0];
+  Object.assign(q.talk, { title: 'On Rivers (Morning Walk)', ref: 'BG 2.13', date: '1972-03-05', place: 'Pune' });
+  let s = pickSummary('2026-01-01', tiny);
+  assert.equal(s.text, q.text);
+  assert.equal(s.title, 'On Rivers · BG 2.13');
+  assert.equal(s.when, '5 Mar 1972 · Pune');
+  Object.assign(q.talk, { ref: null, place: null });
+  s = pickSummary('2026-01-01', tiny);
+  assert.equal(s.title, 'On Rivers');
+  assert.equal(s.when, '5 Mar 1972');
 });
 
 test('window.pick answers in a real browser', async () => {

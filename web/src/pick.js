@@ -1,4 +1,5 @@
 // The daily pick: a pure function of the date text and the loaded quote data.
+import { cleanTitle, datePlaceText } from './card/text.js';
 
 // Card styles in rotation order; the rotation advances one entry per calendar day.
 export const styleRotation = [9, 0, 1, 2, 3, 4, 7];
@@ -25,9 +26,16 @@ export function pickDay(iso, data = globalThis.SV) {
   return { md, day, i, of: L, quote: list[i], card, photo: data.photos[day - 1] };
 }
 
-// The short summary the host's start-up script reads (it uses only `link`).
+// The short summary the host reads: the start-up script uses `link`; the
+// program's window shows the quote as text (`text`) with its attribution, the
+// talk's title line (`title`) and its date and place (`when`), as on the card.
 export function pickSummary(iso, data = globalThis.SV) {
   const p = pickDay(iso, data);
-  const link = typeof p.quote.link === 'string' && p.quote.link !== '' ? p.quote.link : p.quote.talk.share;
-  return { md: p.md, i: p.i, of: p.of, id: p.quote.id, card: p.card + 1, photo: p.photo.n, link };
+  const { quote } = p;
+  const link = typeof quote.link === 'string' && quote.link !== '' ? quote.link : quote.talk.share;
+  const title = quote.talk.ref ? `${cleanTitle(quote.talk)} · ${quote.talk.ref}` : cleanTitle(quote.talk);
+  return {
+    md: p.md, i: p.i, of: p.of, id: quote.id, card: p.card + 1, photo: p.photo.n, link,
+    text: quote.text, title, when: datePlaceText(quote.talk),
+  };
 }

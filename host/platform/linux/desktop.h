@@ -20,10 +20,6 @@ void screenSize(int& width, int& height);
 // ignored.
 void openLink(const std::string& link);
 
-// Holds the per-session single-instance lock for the life of the process.
-enum class LockResult { acquired, heldElsewhere, failed };
-LockResult takeInstanceLock();
-
 // Full path of the running executable; empty when it cannot be found.
 std::string executablePath();
 // Copies a file byte for byte (mode 0755), replacing the target only with a

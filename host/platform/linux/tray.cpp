@@ -9,35 +9,38 @@
 
 namespace selvary::desktop {
 
+// Names the item's object on the bus (/org/ayatana/NotificationItem/venrald_selvary).
+constexpr const char* kIndicatorId = "venrald-selvary";
+
 struct Tray::Impl {
   AppIndicator* indicator = nullptr;
   GtkWidget* menu = nullptr;
-  std::function<void(Command)> onClick;
-  std::vector<std::pair<Impl*, Command>> slots;
+  std::function<void(int)> onClick;
+  std::vector<std::pair<Impl*, int>> slots;
   std::atomic<bool> quitting{false};
 };
 
 namespace {
 
 void onActivate(GtkMenuItem*, gpointer data) {
-  auto* slot = static_cast<std::pair<Tray::Impl*, Command>*>(data);
+  auto* slot = static_cast<std::pair<Tray::Impl*, int>*>(data);
   slot->first->onClick(slot->second);
 }
 
 }  // namespace
 
 std::unique_ptr<Tray> Tray::create(const std::string& iconThemePath, const std::string& iconName,
-                                   const std::vector<MenuRow>& rows, std::function<void(Command)> onClick) {
+                                   const std::string& tooltip, const std::vector<TrayRow>& rows, std::function<void(int id)> onClick) {
   auto impl = std::make_unique<Impl>();
   impl->onClick = std::move(onClick);
   impl->slots.reserve(rows.size());  // the signal handlers keep pointers into it
 
-  impl->indicator = app_indicator_new_with_path("venrald-selvary", iconName.c_str(),
+  impl->indicator = app_indicator_new_with_path(kIndicatorId, iconName.c_str(),
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconThemePath.c_str());
-  app_indicator_set_title(impl->indicator, kTrayTooltip);
+  app_indicator_set_title(impl->indicator, tooltip.c_str());
 
   impl->menu = gtk_menu_new();
-  for (const MenuRow& row : rows) {
+  for (const TrayRow& row : rows) {
     GtkWidget* item;
     if (row.separator) {
       item = gtk_separator_menu_item_new();
@@ -45,8 +48,8 @@ std::unique_ptr<Tray> Tray::create(const std::string& iconThemePath, const std::
       item = gtk_menu_item_new_with_label(row.title.c_str());
       if (!row.hover.empty()) gtk_widget_set_tooltip_text(item, row.hover.c_str());
       gtk_widget_set_sensitive(item, row.enabled);
-      if (row.enabled && row.command != Command::none) {
-        impl->slots.emplace_back(impl.get(), row.command);
+      if (row.enabled && row.id >= 0) {
+        impl->slots.emplace_back(impl.get(), row.id);
         g_signal_connect(item, "activate", G_CALLBACK(onActivate), &impl->slots.back());
       }
     }
@@ -62,6 +65,12 @@ Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Tray::~Tray() {
   if (impl_->indicator) g_object_unref(impl_->indicator);
+}
+
+bool Tray::shown() const {
+  gboolean connected = FALSE;
+  g_object_get(impl_->indicator, "connected", &connected, nullptr);
+  return connected;
 }
 
 void Tray::quit() {

@@ -1,0 +1,67 @@
+#include "app/commands.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/autostart.h"
+#include "app/command_line.h"
+#include "app/instance.h"
+#include "app/menu_entry.h"
+#include "app/start_command.h"
+#include "platform/linux/desktop.h"
+
+namespace selvary {
+
+void runCommandLine(int argc, char** argv) {
+  Invocation inv = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (inv.kind) {
+    case Invocation::Kind::start:
+      return;
+    case Invocation::Kind::help:
+      std::fputs(helpText().c_str(), stdout);
+      std::exit(0);
+    case Invocation::Kind::error:
+      std::fprintf(stderr, "selvary: %s (see selvary --help)\n", inv.error.c_str());
+      std::exit(kUsageExitCode);
+    case Invocation::Kind::command:
+      break;
+  }
+  StartCommandOps ops;
+  ops.forward = [](const std::string& action) { return forwardAction(action, launchFeedbackId()); };
+  ops.removeEntries = removeEntries;
+  ops.say = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  ops.complain = [](const std::string& line) { std::fprintf(stderr, "selvary: %s\n", line.c_str()); };
+  ops.startShowingAgain = [] { return startDetachedWith(desktop::executablePath(), kShowAgainVariable); };
+  int code = runStartCommand(inv.command, ops);
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+std::string launchFeedbackId() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* v = g_getenv(name);
+    if (v && *v) return v;
+  }
+  return {};
+}
+
+void removeEntries() {
+  removeAutostart();
+  removeMenuEntry();
+}
+
+void onBusAction(const std::string& action, const std::string& startupId, QuoteWindow& window, ClickGate& gate) {
+  if (action == kWindowAction) {
+    window.open(startupId);
+    return;
+  }
+  // The start that sent the command shows no window of its own: its launch
+  // feedback ends here.
+  if (!startupId.empty()) gdk_notify_startup_complete_with_id(startupId.c_str());
+  gate.offer(commandOfAction(action));
+}
+
+}  // namespace selvary

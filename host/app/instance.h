@@ -1,0 +1,57 @@
+// One Selvary per login session, found on the session bus under the
+// application ID; later starts hand their command to it there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace selvary {
+
+// Names of the actions the running instance offers on the bus: the four
+// commands and the window.
+inline constexpr const char* kListenAction = "listen";
+inline constexpr const char* kShowAgainAction = "show-again";
+inline constexpr const char* kStopAction = "stop";
+inline constexpr const char* kRemoveAction = "remove";
+inline constexpr const char* kWindowAction = "window";
+
+// `failed`: an instance owns the name but did not take the request (it does
+// not answer, or is of a version without that action).
+enum class Forwarded { delivered, notRunning, noBus, failed };
+
+// Asks the running instance to carry out an action and waits until it has
+// taken the request (not until the action is done). Each action carries the
+// launcher's startup id or activation token (may be empty): the running
+// instance ends the launch feedback with it, and the window takes it to come
+// to the front.
+Forwarded forwardAction(const std::string& action, const std::string& startupId = "");
+
+// Starts the program at `program` with no arguments, detached from this
+// process and its terminal (standard output and error go nowhere), with
+// `variable`=1 added to its environment. False when it could not be started.
+bool startDetachedWith(const std::string& program, const char* variable);
+
+class Instance {
+ public:
+  enum class Claim { primary, elsewhere, noBus };
+
+  // Takes the application ID on the session bus. The handler (setHandler)
+  // runs on the UI thread with the name of each action another start asks
+  // for and its startup id; until it is set, requests are dropped.
+  static std::unique_ptr<Instance> claim(Claim& result);
+  ~Instance();
+
+  void setHandler(std::function<void(const std::string& action, const std::string& startupId)> onAction);
+  // Sends what is queued on the bus (the answers to forwarded commands); for
+  // the end of the process, which does not wait for anything else. Any thread.
+  void flush();
+
+  struct Impl;
+
+ private:
+  explicit Instance(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace selvary

@@ -1,0 +1,60 @@
+// The notice for desktops where no tray shows the icon (stock GNOME without
+// the AppIndicator extension): the user is told once per login session that
+// Selvary runs and where its commands are.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace selvary {
+
+// How long a tray host gets to take the icon after start-up.
+inline constexpr std::chrono::seconds kTrayHostWait{5};
+
+inline constexpr const char* kNoticeSummary = "Selvary is running";
+inline constexpr const char* kNoticeBody =
+    "It puts today\u2019s quote on your desktop. This desktop shows no tray icon for it: its commands are in the "
+    "applications menu (right-click Selvary there), and opening Selvary shows them in a small window.";
+inline constexpr const char* kNoticeGnomeHint =
+    " To see its icon in the top bar, turn on the AppIndicator extension (Extensions app).";
+inline constexpr const char* kNoticeButton = "Open Selvary";
+
+// The notice's body for the desktop named by XDG_CURRENT_DESKTOP.
+std::string noticeBody(const std::string& currentDesktop);
+
+// The file whose presence says the notice went out in this login session:
+// in the per-user runtime folder (emptied at logout), named by the login
+// session when the system names it. Empty when there is no runtime folder.
+std::string noticeMarkerPath(const std::string& runtimeDir, const std::string& sessionId);
+
+struct NoticeOps {
+  std::function<bool()> trayShown;
+  // Whether a notice was sent earlier in this session; and note that one was.
+  std::function<bool()> sentBefore;
+  std::function<void()> noteSent;
+  // Sends the notice; false when no notification service answered.
+  std::function<bool(const std::string& summary, const std::string& body, const std::string& button,
+                     std::function<void()> onButton)>
+      notify;
+  std::function<std::string()> currentDesktop;
+  // The notice's button.
+  std::function<void()> openWindow;
+};
+
+// Called once the tray host's time is up. Returns whether a notice was sent.
+bool noticeIfNoTray(const NoticeOps& ops);
+
+}  // namespace selvary
+
+namespace selvary::desktop {
+class Tray;
+}
+
+namespace selvary {
+
+// On the UI thread: once the tray host's time is up, sends the notice through
+// the desktop's notification service when no tray shows the icon.
+void noticeLaterIfNoTray(desktop::Tray& tray, std::function<void()> openWindow);
+
+}  // namespace selvary

@@ -1,0 +1,127 @@
+// The applications-menu entry: valid for desktop-file-validate, its actions
+// run the program with the tray's commands, and a launcher reads back the
+// program's path whatever characters it holds.
+#include <gio/gdesktopappinfo.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/menu_entry.h"
+
+namespace selvary {
+namespace {
+
+std::string tempDir() {
+  gchar* d = g_dir_make_tmp("selvary-menu-XXXXXX", nullptr);
+  std::string out = d;
+  g_free(d);
+  return out;
+}
+
+// argv of an Exec value as a launcher runs it: split by the quoting rules,
+// then "%%", the only field code used, read as "%".
+std::vector<std::string> argvOf(const std::string& exec) {
+  gint argc = 0;
+  gchar** argv = nullptr;
+  EXPECT_TRUE(g_shell_parse_argv(exec.c_str(), &argc, &argv, nullptr)) << exec;
+  std::vector<std::string> out;
+  for (gint i = 0; i < argc; ++i) {
+    std::string arg;
+    for (const char* p = argv[i]; *p; ++p) {
+      if (p[0] == '%' && p[1] == '%') ++p;
+      arg += *p;
+    }
+    out.push_back(arg);
+  }
+  g_strfreev(argv);
+  return out;
+}
+
+std::string readKey(GKeyFile* kf, const char* group, const char* key) {
+  gchar* v = g_key_file_get_string(kf, group, key, nullptr);
+  std::string out = v ? v : "";
+  g_free(v);
+  return out;
+}
+
+TEST(MenuEntry, PassesDesktopFileValidate) {
+  if (std::system("command -v desktop-file-validate >/dev/null") != 0) GTEST_SKIP() << "no desktop-file-validate";
+  std::string dir = tempDir();
+  for (const char* program : {"/home/ana/.local/share/Venrald Selvary/selvary", "/opt/50% off/$HOME/\"q\"/selvary"}) {
+    std::string path = dir + "/org.venrald.Selvary.desktop";
+    std::string entry = menuEntry(program);
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), entry.data(), entry.size(), nullptr));
+    std::string cmd = "desktop-file-validate '" + path + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_EQ(pclose(p), 0) << out << entry;
+    EXPECT_EQ(out, "") << entry;  // not even a hint
+    g_unlink(path.c_str());
+  }
+  g_rmdir(dir.c_str());
+}
+
+TEST(MenuEntry, ActionsRunTheProgramWithTheTrayCommands) {
+  const std::string program = "/opt/50% off/$HOME/\"q\"/selvary";
+  std::string entry = menuEntry(program);
+  GKeyFile* kf = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_data(kf, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(kf);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(g_app_info_get_name(G_APP_INFO(info)), "Selvary");
+  EXPECT_EQ(readKey(kf, "Desktop Entry", "Icon"), "org.venrald.Selvary");
+  EXPECT_EQ(readKey(kf, "Desktop Entry", "Categories"), "Utility;");
+  EXPECT_EQ(readKey(kf, "Desktop Entry", "Comment"), "A teacher's quote on your desktop every day");
+
+  // The main action: a start marked as coming from the menu.
+  EXPECT_EQ(argvOf(g_app_info_get_commandline(G_APP_INFO(info))),
+            (std::vector<std::string>{"env", "SELVARY_FROM_MENU=1", program}));
+
+  struct Want {
+    const char* id;
+    const char* name;
+    const char* option;
+  } want[] = {
+      {"listen", "Hear today\u2019s quote", "--listen"},
+      {"show-again", "Show today\u2019s quote again", "--show-again"},
+      {"stop", "Stop Selvary (until you next log in)", "--stop"},
+  };
+  const gchar* const* actions = g_desktop_app_info_list_actions(info);
+  ASSERT_EQ(g_strv_length(const_cast<gchar**>(actions)), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(want[i].id);
+    EXPECT_STREQ(actions[i], want[i].id);
+    gchar* name = g_desktop_app_info_get_action_name(info, want[i].id);
+    EXPECT_STREQ(name, want[i].name);
+    g_free(name);
+    std::string group = std::string("Desktop Action ") + want[i].id;
+    EXPECT_EQ(argvOf(readKey(kf, group.c_str(), "Exec")), (std::vector<std::string>{program, want[i].option}));
+  }
+  g_object_unref(info);
+  g_key_file_free(kf);
+}
+
+TEST(MenuEntry, WrittenUnderXdgDataHomeWithItsIconAndRemoved) {
+  std::string dir = tempDir();
+  g_setenv("XDG_DATA_HOME", dir.c_str(), TRUE);
+  writeMenuEntry("/usr/local/bin/selvary");
+  EXPECT_EQ(menuEntryPath(), dir + "/applications/org.venrald.Selvary.desktop");
+  EXPECT_TRUE(g_file_test(menuEntryPath().c_str(), G_FILE_TEST_IS_REGULAR));
+  for (const char* size : {"16x16", "48x48", "256x256"}) {
+    std::string icon = dir + "/icons/hicolor/" + size + "/apps/org.venrald.Selvary.png";
+    EXPECT_TRUE(g_file_test(icon.c_str(), G_FILE_TEST_IS_REGULAR)) << icon;
+  }
+  removeMenuEntry();
+  EXPECT_FALSE(g_file_test(menuEntryPath().c_str(), G_FILE_TEST_EXISTS));
+  g_unsetenv("XDG_DATA_HOME");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
+}  // namespace selvary

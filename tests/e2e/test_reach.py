@@ -1,0 +1,322 @@
+"""Selvary on a desktop with no tray host (stock GNOME): its commands from the
+command line, handed to the running program over the session bus; the
+applications-menu entry; the one notice per login session; the small window
+opened from the menu and from the notice's button. And with a tray host on the
+bus: the icon registers and no notice goes out.
+
+The steps of the first class build on each other and run in the order of
+their names; a failed step skips the rest.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from PIL import Image
+
+import session as S
+
+BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+PROGRAM = os.path.abspath(os.path.join(BUILD, "selvary"))
+SHOTS = os.path.abspath(os.path.join(BUILD, "e2e"))
+FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_services.py")
+PYTHON = "/usr/bin/python3"
+
+SCREEN = (1920, 1080)
+RENDER_WAIT = 150
+NOTICE_WAIT = 20  # the tray host's five seconds, on a loaded machine
+WINDOW_NAME = "^Selvary$"
+REMOVED = "Selvary will no longer start when you log in. Your current wallpaper stays until you change it."
+
+
+def start_fake(s, kind, record):
+    p = subprocess.Popen([PYTHON, FAKES, kind, record], env=s.env, stdout=subprocess.PIPE, text=True)
+    if p.stdout.readline().strip() != "ready":
+        raise RuntimeError("the fake %s service did not start" % kind)
+    return p
+
+
+def records(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+    except OSError:
+        return []
+
+
+def stop(p):
+    if p and p.poll() is None:
+        p.terminate()
+        p.wait(5)
+
+
+class Steps(unittest.TestCase):
+    failed = False
+
+    def setUp(self):
+        if type(self).failed:
+            self.skipTest("an earlier step failed")
+
+    def run(self, result=None):
+        before = len(result.failures) + len(result.errors) if result else 0
+        out = super().run(result)
+        if result and len(result.failures) + len(result.errors) > before:
+            type(self).failed = True
+        return out
+
+
+class NoTrayHost(Steps):
+    @classmethod
+    def setUpClass(cls):
+        if not os.access(PROGRAM, os.X_OK):
+            raise unittest.SkipTest("no program at " + PROGRAM)
+        S.adopt_orphans()
+        os.makedirs(SHOTS, exist_ok=True)
+        # Its own bus: no tray host and no notification service but ours.
+        s = cls.s = S.Session(*SCREEN, own_bus=True)
+        s.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+        cls.notices = os.path.join(s.root, "notices.jsonl")
+        cls.fake = start_fake(s, "notifications", cls.notices)
+        # The user's default handler for web addresses, found the way the
+        # desktop finds it: a desktop entry and mimeapps.list. It writes down
+        # what it was given.
+        os.remove(os.path.join(s.bin, "xdg-open"))
+        handler = os.path.join(s.bin, "test-browser")
+        with open(handler, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % s.opened)
+        os.chmod(handler, 0o755)
+        apps = os.path.join(s.share, "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "test-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=%s %%u\n"
+                    "MimeType=x-scheme-handler/https;\n" % handler)
+        with open(os.path.join(s.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
+        cls.pid = None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.pid and S.alive(cls.pid):
+            S.terminate(cls.pid)
+            S.wait_exit(cls.pid, 10)
+        stop(cls.fake)
+        cls.s.close()
+
+    # helpers
+    def selvary(self, *args, program=None):
+        return self.s.run([program or self.s.installed, *args], timeout=30)
+
+    def windows(self, name=WINDOW_NAME):
+        return self.s.run(["xdotool", "search", "--onlyvisible", "--name", name]).stdout.split()
+
+    def wait_picture_after(self, old):
+        return S.wait_for("a new wallpaper", lambda: (lambda v: v if v and v != old else None)(self.s.showing()),
+                          RENDER_WAIT, 0.3)
+
+    def expect_end(self, what):
+        self.assertEqual(S.wait_exit(NoTrayHost.pid, 20), 0, what)
+        NoTrayHost.pid = None
+
+    def start_installed(self):
+        NoTrayHost.pid = self.s.start(self.s.installed).pid
+
+    # steps
+    def test_1_first_start_writes_a_valid_menu_entry_and_sends_one_notice(self):
+        s = self.s
+        download = os.path.join(s.root, "Downloads", "selvary")
+        os.makedirs(os.path.dirname(download))
+        shutil.copy(PROGRAM, download)
+        self.assertEqual(s.start(download).wait(30), 0)
+        NoTrayHost.pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
+
+        S.wait_for("the menu entry", lambda: os.path.exists(s.menu_entry), 15)
+        out = s.run(["desktop-file-validate", s.menu_entry])
+        self.assertEqual((out.returncode, out.stdout + out.stderr), (0, ""))
+        with open(s.menu_entry, encoding="utf-8") as f:
+            entry = f.read()
+        self.assertIn('\nExec=env SELVARY_FROM_MENU=1 "%s"\n' % s.installed, entry)
+        self.assertIn('\nExec="%s" --listen\n' % s.installed, entry)
+        icon = os.path.join(s.share, "icons", "hicolor", "256x256", "apps", S.APP_ID + ".png")
+        self.assertEqual(Image.open(icon).size, (256, 256))
+
+        notice = S.wait_for("the notice", lambda: records(self.notices), NOTICE_WAIT)
+        self.assertEqual(len(notice), 1)
+        self.assertEqual(notice[0]["summary"], "Selvary is running")
+        self.assertIn("applications menu", notice[0]["body"])
+        self.assertIn("AppIndicator extension", notice[0]["body"])  # XDG_CURRENT_DESKTOP=GNOME
+        self.assertEqual(notice[0]["actions"][1::2], ["Open Selvary"])
+        S.wait_for("the first wallpaper", s.showing, RENDER_WAIT, 0.3)
+        self.assertEqual(self.windows(), [])  # nothing shows at a normal start
+
+    def test_2_forwarded_show_again_and_listen(self):
+        s = self.s
+        old = s.showing()
+        time.sleep(1.1)  # a new picture gets a new name (named by the second)
+        out = self.selvary("--show-again")
+        self.assertEqual((out.returncode, out.stdout, out.stderr), (0, "", ""))
+        new = self.wait_picture_after(old)
+        self.assertEqual(new.split("\n")[0], "%s|%dx%d" % (S.today_ist(), *SCREEN))
+        self.assertFalse(os.path.exists(old.split("\n")[1]))
+
+        out = self.selvary("--listen")
+        self.assertEqual((out.returncode, out.stderr), (0, ""))
+        opened = S.wait_for("the default handler to be given the link", s.opened_links, 15)
+        self.assertEqual(len(opened), 1)
+        self.assertRegex(opened[0], r"^https://\S+#t=\d+$")
+        self.assertEqual(S.running_from(s.installed), [NoTrayHost.pid])  # no second instance
+
+    def test_3_bad_arguments_leave_the_running_one_alone(self):
+        s = self.s
+        showing = s.showing()
+        for args in (["--bogus"], ["stray"], ["--stop", "--remove"], ["--stop", "extra"]):
+            out = self.selvary(*args)
+            self.assertEqual(out.returncode, 2, args)
+            self.assertEqual(out.stdout, "")
+            self.assertEqual(len(out.stderr.splitlines()), 1, out.stderr)
+            self.assertTrue(out.stderr.startswith("selvary: "), out.stderr)
+        out = self.selvary("--help")
+        self.assertEqual(out.returncode, 0)
+        for option in ("--listen", "--show-again", "--stop", "--remove", "--help"):
+            self.assertIn(option, out.stdout)
+        time.sleep(1)
+        self.assertTrue(S.alive(NoTrayHost.pid))
+        self.assertEqual(s.showing(), showing)
+        self.assertTrue(os.path.exists(s.menu_entry) and os.path.exists(s.autostart))
+
+    def test_4_opening_from_the_menu_shows_the_window(self):
+        s = self.s
+        # As a launcher opens the entry: its Exec line, run by GIO.
+        out = s.run(["gio", "launch", s.menu_entry], timeout=30)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        win = S.wait_for("the window", self.windows, 15)
+        self.assertEqual(len(win), 1)
+        time.sleep(2)  # the picture and the quote are in
+        shot = os.path.join(SHOTS, "window.png")
+        s.screenshot(shot)
+        geometry = s.run(["xdotool", "getwindowgeometry", win[0]]).stdout
+        print("\n  window: %s  screenshot: %s" % (" ".join(geometry.split()[3:]), shot))
+        # A second open brings the same window forward, no second one. This
+        # launcher gives a startup id (as GNOME on X11 does): the window takes
+        # it, so the desktop may focus it and end the launch feedback.
+        env = dict(s.env, SELVARY_FROM_MENU="1", DESKTOP_STARTUP_ID="test-launcher-1_TIME4242")
+        self.assertEqual(subprocess.run([s.installed], env=env, timeout=30).returncode, 0)
+        time.sleep(1)
+        self.assertEqual(self.windows(), win)
+        prop = s.run(["xprop", "-id", win[0], "_NET_STARTUP_ID"]).stdout
+        self.assertIn('"test-launcher-1_TIME4242"', prop)
+        # Closing it leaves the program running.
+        s.run(["xdotool", "windowclose", win[0]])
+        S.wait_for("the window to close", lambda: not self.windows(), 10)
+        time.sleep(1)
+        self.assertTrue(S.alive(NoTrayHost.pid))
+        self.assertEqual(S.running_from(s.installed), [NoTrayHost.pid])
+
+    def test_5_the_notice_button_opens_the_window(self):
+        notice = records(self.notices)[0]
+        self.s.bus_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                        "org.selvary.Test.Invoke", str(notice["id"]), notice["actions"][0])
+        win = S.wait_for("the window", self.windows, 15)
+        self.s.run(["xdotool", "windowclose", win[0]])
+        S.wait_for("the window to close", lambda: not self.windows(), 10)
+
+    def test_6_stop_ends_it_and_a_restart_sends_no_second_notice(self):
+        s = self.s
+        out = self.selvary("--stop")
+        self.assertEqual(out.returncode, 0)
+        self.expect_end("--stop")
+        self.assertTrue(os.path.exists(s.autostart) and os.path.exists(s.menu_entry))
+        # With nothing running: stop has nothing to do, listen has nothing to play.
+        out = self.selvary("--stop")
+        self.assertEqual((out.returncode, out.stdout.strip()), (0, "Selvary is not running."))
+        out = self.selvary("--listen")
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(len(out.stderr.splitlines()), 1)
+        self.assertEqual(S.running_from(s.installed), [])
+
+        self.start_installed()
+        S.wait_for("the page", lambda: S.web_processes(NoTrayHost.pid), 30)
+        time.sleep(8)  # past the tray host's time
+        self.assertEqual(len(records(self.notices)), 1)  # once per login session
+
+    def test_7_remove_shows_the_message_ends_and_deletes_both_entries(self):
+        s = self.s
+        out = self.selvary("--remove")
+        self.assertEqual(out.returncode, 0)
+        win = S.wait_for("the message", lambda: self.windows("^Venrald Selvary$"), 15)
+        self.assertFalse(os.path.exists(s.autostart))
+        self.assertFalse(os.path.exists(s.menu_entry))
+        time.sleep(1)
+        s.screenshot(os.path.join(SHOTS, "remove-message-no-tray.png"))
+        s.run(["xdotool", "windowfocus", "--sync", win[0]], check=True)
+        s.run(["xdotool", "key", "--window", win[0], "Return"], check=True)
+        self.expect_end("--remove")
+        self.assertTrue(os.path.exists(s.installed))
+
+    def test_8_show_again_with_nothing_running_starts_it_and_draws(self):
+        s = self.s
+        old = s.showing()
+        time.sleep(1.1)
+        # The same key as the picture showing: a plain start would draw nothing.
+        out = self.selvary("--show-again")
+        self.assertEqual(out.returncode, 0)
+        NoTrayHost.pid = S.wait_for("Selvary to run", lambda: S.running_from(s.installed), 15)[0]
+        new = self.wait_picture_after(old)
+        self.assertEqual(new.split("\n")[0], old.split("\n")[0])
+        # The start wrote the entries again.
+        self.assertTrue(os.path.exists(s.autostart) and os.path.exists(s.menu_entry))
+        os.kill(NoTrayHost.pid, signal.SIGTERM)
+        self.expect_end("SIGTERM")
+        # Opened from the menu with nothing running: it starts, and shows the window.
+        # (The program keeps what it inherits open: no pipes to wait on.)
+        launch = subprocess.run(["gio", "launch", s.menu_entry], env=s.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, timeout=30)
+        self.assertEqual(launch.returncode, 0)
+        NoTrayHost.pid = S.wait_for("Selvary to run", lambda: S.running_from(s.installed), 15)[0]
+        S.wait_for("the window", self.windows, 30)
+        os.kill(NoTrayHost.pid, signal.SIGTERM)
+        self.expect_end("SIGTERM")
+        # Remove with nothing running: the entries go, the text is printed.
+        out = self.selvary("--remove")
+        self.assertEqual((out.returncode, out.stdout.strip()), (0, REMOVED))
+        self.assertFalse(os.path.exists(s.autostart) or os.path.exists(s.menu_entry))
+        self.assertEqual(S.running_from(s.installed), [])
+
+
+class WithTrayHost(unittest.TestCase):
+    """A StatusNotifierWatcher on the bus, as a desktop with a tray has."""
+
+    def test_icon_registers_and_no_notice_is_sent(self):
+        if not os.access(PROGRAM, os.X_OK):
+            self.skipTest("no program at " + PROGRAM)
+        s = S.Session(*SCREEN, own_bus=True)
+        pid = None
+        fakes = []
+        try:
+            notices = os.path.join(s.root, "notices.jsonl")
+            items = os.path.join(s.root, "items.jsonl")
+            fakes = [start_fake(s, "notifications", notices), start_fake(s, "watcher", items)]
+            # Straight from the build folder: it installs, relaunches and ends.
+            self.assertEqual(s.start(PROGRAM).wait(30), 0)
+            pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
+            registered = S.wait_for("the icon to register", lambda: records(items), 20)
+            owner = s.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus.GetConnectionUnixProcessID", registered[0]["sender"])
+            self.assertIn(str(pid), owner)
+            time.sleep(10)  # twice the tray host's time
+            self.assertEqual(records(notices), [])
+        finally:
+            if pid:
+                S.terminate(pid)
+                S.wait_exit(pid, 10)
+            for p in fakes:
+                stop(p)
+            s.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
