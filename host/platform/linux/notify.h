@@ -1,0 +1,18 @@
+// Desktop notifications over the freedesktop notification service on the
+// session bus.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace selvary::desktop {
+
+// Shows a notification with the given summary and body. With an action label,
+// the notification offers one action, and onAction runs on the UI thread when
+// the user picks it. Callable from any thread: the call is made from the UI
+// thread (which must be marked, and its loop running when called from
+// elsewhere). False when no notification service answered.
+bool notify(const std::string& summary, const std::string& body, const std::string& actionLabel = "",
+            std::function<void()> onAction = {});
+
+}  // namespace selvary::desktop
