@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
   g_unix_signal_add(SIGINT, onEndSignal, nullptr);
   desktop::watchScreen();
+  tellIfUnsupported(home());
 
   // main never returns (every end goes through endProgram), so the handlers
   // below may keep references to these two.
@@ -101,7 +102,10 @@ int main(int argc, char** argv) {
     runInPage(*view, script, [c] { onTaskOfItsOwn([c] { c->done("", "", ""); }); });
   };
   // done holds stateLock meanwhile: nothing on the UI thread waits for it.
-  ops.setWallpaper = setWallpaperFromAnyThread;
+  ops.setWallpaper = [](const std::string& path) {
+    WallpaperResult result = setWallpaperFromAnyThread(path);
+    if (!result.applied) tellNotApplied(result, path);
+  };
   ops.screen = [] {
     Screen s;
     desktop::screenSize(s.width, s.height);

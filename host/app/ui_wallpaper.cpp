@@ -1,12 +1,46 @@
 #include "app/ui_wallpaper.h"
 
+#include <atomic>
+
+#include "platform/linux/notify.h"
 #include "platform/linux/ui_thread.h"
-#include "platform/platform.h"
 
 namespace selvary {
+namespace {
 
-void setWallpaperFromAnyThread(const std::string& path) {
-  desktop::dispatchAndWait([&path] { setWallpaper(path); });
+constexpr const char* kNotAppliedSummary = "Selvary could not change the wallpaper";
+constexpr const char* kUnsupportedSummary = "Selvary cannot change the wallpaper here";
+
+// One notice per run: a desktop that refuses once refuses every minute.
+std::atomic<bool> told{false};
+
+void tellOnce(const std::string& summary, const std::string& body) {
+  if (told.exchange(true)) return;
+  desktop::notify(summary, body);
+}
+
+}  // namespace
+
+WallpaperResult setWallpaperFromAnyThread(const std::string& path) {
+  WallpaperResult result;
+  desktop::dispatchAndWait([&] { result = setWallpaper(path); });
+  return result;
+}
+
+void tellNotApplied(const WallpaperResult& result, const std::string& path) {
+  std::string body = result.desktop + " did not take today's picture";
+  if (!result.reason.empty()) body += " (" + result.reason + ")";
+  body += ". The picture is at " + path + "; you can set it as your wallpaper yourself.";
+  tellOnce(kNotAppliedSummary, body);
+}
+
+void tellIfUnsupported(const std::string& folder) {
+  WallpaperSupport support;
+  desktop::dispatchAndWait([&] { support = wallpaperSupport(); });
+  if (support.supported) return;
+  tellOnce(kUnsupportedSummary, "Selvary does not know how to set the wallpaper on " + support.desktop +
+                                    ". Each day's picture is saved in " + folder +
+                                    "; you can set it as your wallpaper yourself.");
 }
 
 }  // namespace selvary

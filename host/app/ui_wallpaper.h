@@ -1,7 +1,10 @@
-// The wallpaper setter as the refresh cycle calls it: from any thread.
+// The wallpaper setter as the refresh cycle calls it (from any thread), and
+// what the user is told when the desktop does not take the picture.
 #pragma once
 
 #include <string>
+
+#include "platform/platform.h"
 
 namespace selvary {
 
@@ -9,6 +12,14 @@ namespace selvary {
 // watches its store from the UI thread's loop, and a write from another thread
 // races that watch: GLib's keyfile store then wrote garbage or an empty file.
 // Nothing on the UI thread may wait for a lock that the caller holds.
-void setWallpaperFromAnyThread(const std::string& path);
+WallpaperResult setWallpaperFromAnyThread(const std::string& path);
+
+// A desktop notification, at most once per run, naming the desktop and where
+// the picture is. From any thread.
+void tellNotApplied(const WallpaperResult& result, const std::string& path);
+
+// At start: when the session's desktop has no wallpaper store we know, the
+// same notice, naming the folder where the pictures will be.
+void tellIfUnsupported(const std::string& folder);
 
 }  // namespace selvary
