@@ -408,6 +408,78 @@ class DesktopTable(unittest.TestCase):
         self.assertEqual((applied, desktop), ("0", "Hyprland"))
         self.assertTrue(reason)
 
+    # The real program: what the user is told when the wallpaper cannot be
+    # set, read from a stand-in notification service.
+    def start_program(self):
+        s = self.s
+        s.xvfb()
+        s.env.update(LOCALAPPDATA=s.folder.rsplit("/", 1)[0], GSETTINGS_BACKEND="keyfile")
+        self.notices = os.path.join(s.root, "notices.jsonl")
+        s.service([os.path.join(BUILD, "fake_notifications"), self.notices])
+        program = s.start([os.path.join(BUILD, "selvary")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        installed = os.path.join(s.folder, "selvary")
+        # The first start installs a copy in the data folder and starts that.
+        self.assertEqual(program.wait(60), 0)
+        self.addCleanup(self.end_installed, installed)
+
+    @staticmethod
+    def end_installed(installed):
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid) == installed:
+                    os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+
+    def notices_said(self):
+        try:
+            with open(self.notices, encoding="utf-8") as f:
+                return [json.loads(line) for line in f]
+        except FileNotFoundError:
+            return []
+
+    def test_unsupported_desktop_is_told_at_start(self):
+        s = self.s
+        s.bus()
+        # The system's shared data, its settings schemas without GNOME's
+        # background (WebKit needs others, GTK the MIME database).
+        share = os.path.join(s.root, "share")
+        schemas = os.path.join(share, "glib-2.0", "schemas")
+        os.makedirs(schemas)
+        for name in os.listdir("/usr/share"):
+            if name != "glib-2.0":
+                os.symlink(os.path.join("/usr/share", name), os.path.join(share, name))
+        system = "/usr/share/glib-2.0/schemas"
+        for name in os.listdir(system):
+            if name.endswith(".xml") and name != "org.gnome.desktop.background.gschema.xml":
+                shutil.copy(os.path.join(system, name), schemas)
+        subprocess.run(["glib-compile-schemas", schemas], check=True)
+        s.env.update(XDG_CURRENT_DESKTOP="Hyprland", XDG_DATA_DIRS=share)
+        self.start_program()
+        [notice] = wait_for("the notice", self.notices_said, timeout=60)
+        self.assertEqual(notice["summary"], "Selvary cannot change the wallpaper here")
+        self.assertIn("Hyprland", notice["body"])
+        self.assertIn(s.folder, notice["body"])
+        # Once per run: the first picture that follows is not announced again.
+        wait_for("the first picture", lambda: [n for n in os.listdir(s.folder) if n.startswith("quote-")],
+                 timeout=90, step=0.5)
+        time.sleep(1)
+        self.assertEqual(len(self.notices_said()), 1)
+
+    def test_refused_picture_is_told_once(self):
+        s = self.s
+        s.bus()
+        s.env.update(XDG_CURRENT_DESKTOP="KDE")
+        s.service([os.path.join(BUILD, "fake_plasmashell"), os.path.join(s.root, "script.js"), shutil.which("node"),
+                   os.path.join(HERE, "plasma_desktops.mjs"), os.path.join(s.root, "desktops.json"), "0"])
+        self.start_program()
+        [notice] = wait_for("the notice", self.notices_said, timeout=90, step=0.5)
+        self.assertEqual(notice["summary"], "Selvary could not change the wallpaper")
+        picture = [n for n in os.listdir(s.folder) if n.startswith("quote-")]
+        self.assertEqual(len(picture), 1)
+        self.assertIn("KDE Plasma did not take today's picture (plasmashell has no desktop to set)", notice["body"])
+        self.assertIn(os.path.join(s.folder, picture[0]), notice["body"])
+
     def report(self, desktop, *stores):
         keep = os.environ.get("SELVARY_READBACK")
         if keep:
