@@ -398,6 +398,33 @@ class DesktopTable(unittest.TestCase):
         self.assertEqual((applied, desktop), ("0", "sway"))
         self.assertIn("cannot be read", reason)
 
+    # The real program on Wayland under sway at a fractional scale: the
+    # picture is made at the output's real pixel size and sway shows it.
+    def test_sway_runs_the_program_on_wayland(self):
+        s = self.s
+        s.bus()
+        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d scale 1.5\n" % (WIDTH, HEIGHT))
+        s.env.update(GDK_BACKEND="wayland")
+        self.start_program(display=False)
+        showing = os.path.join(s.folder, "showing.txt")
+        wait_for("the first picture", lambda: os.path.exists(showing), timeout=90, step=0.5)
+        with open(showing, encoding="utf-8") as f:
+            key, path = f.read().splitlines()[:2]
+        self.assertTrue(key.endswith("|%dx%d" % (WIDTH, HEIGHT)), key)
+        shot = os.path.join(s.root, "program-on-sway.png")
+
+        def difference():
+            subprocess.run(["grim", shot], env=s.env, capture_output=True)
+            with Image.open(shot) as a, Image.open(path) as b:
+                a, b = a.convert("L"), b.convert("L").resize(a.size)
+                return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
+        # Mean difference per pixel (0-255) between the screen and the file:
+        # the same picture after scaling and JPEG, not sway's dark grey.
+        wait_for("sway to show the program's picture", lambda: difference() < 6, timeout=30, step=0.5)
+        keep = os.environ.get("SELVARY_SHOTS")
+        if keep:
+            shutil.copy(shot, os.path.join(keep, "program-on-sway.png"))
+
     def test_unknown_desktop_without_gnome_keys_is_unsupported(self):
         s = self.s
         empty = os.path.join(s.root, "empty")
@@ -410,9 +437,10 @@ class DesktopTable(unittest.TestCase):
 
     # The real program: what the user is told when the wallpaper cannot be
     # set, read from a stand-in notification service.
-    def start_program(self):
+    def start_program(self, display=True):
         s = self.s
-        s.xvfb()
+        if display:
+            s.xvfb()
         s.env.update(LOCALAPPDATA=s.folder.rsplit("/", 1)[0], GSETTINGS_BACKEND="keyfile")
         self.notices = os.path.join(s.root, "notices.jsonl")
         s.service([os.path.join(BUILD, "fake_notifications"), self.notices])
