@@ -105,9 +105,9 @@ class Private:
             "NO_AT_BRIDGE": "1",
         }
 
-    def picture(self, n=1, colour=COLOUR):
+    def picture(self, n=1, colour=COLOUR, size=(WIDTH, HEIGHT)):
         path = os.path.join(self.folder, "quote-%d.jpg" % n)
-        Image.new("RGB", (WIDTH, HEIGHT), colour).save(path, quality=95)
+        Image.new("RGB", size, colour).save(path, quality=95)
         return path
 
     def start(self, args, env=None, **kw):
@@ -361,21 +361,26 @@ class DesktopTable(unittest.TestCase):
         s.bus()
         s.xvfb()
         s.env.update(XDG_CURRENT_DESKTOP="LXQt", QT_QPA_PLATFORM="xcb")
+        # Without the desktop running, pcmanfm-qt exits with success and shows nothing.
+        [[applied, desktop, reason]] = s.probe(s.picture(9))
+        self.assertEqual((applied, desktop, reason), ("0", "LXQt", "pcmanfm-qt is not running"))
         s.start(["pcmanfm-qt", "--desktop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shot = os.path.join(s.root, "lxqt.png")
 
         def root_has(colour):
+            # Centre and corner: a picture of half the screen's size fills it.
             subprocess.run(["import", "-window", "root", shot], env=s.env, capture_output=True)
-            return os.path.exists(shot) and pixel_near(shot, (WIDTH // 2, HEIGHT // 2), colour)[0]
+            return os.path.exists(shot) and all(pixel_near(shot, xy, colour)[0]
+                                                for xy in ((WIDTH // 2, HEIGHT // 2), (4, 4)))
         wait_for("pcmanfm-qt to own its name", lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
              "org.freedesktop.DBus.ListNames"], env=s.env, capture_output=True,
             text=True).stdout.find("pcmanfm") >= 0, timeout=30)
-        self.assertApplied(s.probe(s.picture(1)), "LXQt")
+        self.assertApplied(s.probe(s.picture(1, size=(WIDTH // 2, HEIGHT // 2))), "LXQt")
         wait_for("pcmanfm-qt to show the picture", lambda: root_has(COLOUR), timeout=30, step=0.5)
         # The next day's picture, under its new name.
         other = (30, 160, 90)
-        self.assertApplied(s.probe(s.picture(2, other)), "LXQt")
+        self.assertApplied(s.probe(s.picture(2, other, (WIDTH // 2, HEIGHT // 2))), "LXQt")
         wait_for("pcmanfm-qt to show the next picture", lambda: root_has(other), timeout=30, step=0.5)
 
     # Real sway headless; the background read back from its pixels (grim).

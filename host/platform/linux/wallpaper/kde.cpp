@@ -43,23 +43,17 @@ desktops().forEach(function (d) {
 print("selvary-desktops:" + count);
 )";
 
-bool shellRunning(GDBusConnection* bus) {
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kService),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-  if (!reply) return false;
-  gboolean owned = FALSE;
-  g_variant_get(reply, "(b)", &owned);
-  g_variant_unref(reply);
-  return owned;
-}
 
-bool waitForShell(GDBusConnection* bus) {
-  for (int waited = 0; waited < kShellWaitMs; waited += kShellPollMs) {
-    if (shellRunning(bus)) return true;
+// Waits only the first time: later, a shell that is not there is gone.
+bool waitForShell() {
+  static bool waited = false;
+  if (waited) return busNameOwned(kService);
+  waited = true;
+  for (int ms = 0; ms < kShellWaitMs; ms += kShellPollMs) {
+    if (busNameOwned(kService)) return true;
     g_usleep(kShellPollMs * 1000);
   }
-  return shellRunning(bus);
+  return busNameOwned(kService);
 }
 
 // Sets the key in its group, keeping every other line of the file as it is.
@@ -121,12 +115,9 @@ std::string jsString(const std::string& text) {
 WallpaperResult setKde(const std::string& path) {
   std::string uri = fileUri(path);
   if (uri.empty()) return {false, "", "the picture's path cannot be made into a file URI"};
+  if (!waitForShell()) return {false, "", "plasmashell is not running"};
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return {false, "", "no session bus"};
-  if (!waitForShell(bus)) {
-    g_object_unref(bus);
-    return {false, "", "plasmashell is not running"};
-  }
   std::string script = kScriptHead + jsString(uri) + kScriptBody;
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(bus, kService, kPath, kInterface, "evaluateScript",

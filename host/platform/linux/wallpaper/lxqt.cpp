@@ -14,12 +14,20 @@ constexpr const char* kProgram = "pcmanfm-qt";
 // "stretch" fills the screen; the picture already has the screen's size, so
 // nothing is distorted. pcmanfm-qt 1.2's "zoom" left the old picture.
 constexpr const char* kMode = "stretch";
+// The running pcmanfm-qt's name on the session bus. Without one, the command
+// exits with success having shown nothing.
+constexpr const char* kBusName = "org.pcmanfm.PCManFM";
+
 
 }  // namespace
 
 WallpaperResult setLxqt(const std::string& path) {
   gchar* program = g_find_program_in_path(kProgram);
   if (!program) return {false, "", "pcmanfm-qt is not installed"};
+  if (!busNameOwned(kBusName)) {
+    g_free(program);
+    return {false, "", "pcmanfm-qt is not running"};
+  }
   gchar* absolute = g_canonicalize_filename(path.c_str(), nullptr);
   const gchar* argv[] = {program, "--set-wallpaper", absolute, "--wallpaper-mode", kMode, nullptr};
   gint status = 0;

@@ -29,6 +29,9 @@ WallpaperResult setKde(const std::string& path);
 WallpaperResult setLxqt(const std::string& path);
 WallpaperResult setSway(const std::string& path);
 
+// Whether a name has an owner on the session bus now.
+bool busNameOwned(const char* name);
+
 // Whether the GNOME background schema is installed: on a desktop we do not
 // know, it is the only store worth writing.
 bool gnomeKeysInstalled();

@@ -1,6 +1,4 @@
 // The setter for the session's desktop, chosen once per process.
-#include <gio/gio.h>
-
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -11,22 +9,9 @@ namespace {
 
 using wallpaper::Family;
 
-bool busNameOwned(const char* name) {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return false;
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-  g_object_unref(bus);
-  if (!reply) return false;
-  gboolean owned = FALSE;
-  g_variant_get(reply, "(b)", &owned);
-  g_variant_unref(reply);
-  return owned;
-}
 
 Family family() {
-  static const Family chosen = wallpaper::choose([](const char* name) { return std::getenv(name); }, busNameOwned);
+  static const Family chosen = wallpaper::choose([](const char* name) { return std::getenv(name); }, wallpaper::busNameOwned);
   return chosen;
 }
 
