@@ -28,9 +28,10 @@ WallpaperResult setWallpaperFromAnyThread(const std::string& path) {
 }
 
 void tellNotApplied(const WallpaperResult& result, const std::string& path) {
-  std::string body = result.desktop + " did not take today's picture";
+  // The desktop may be "this desktop": it stands after a verb, not first.
+  std::string body = "Today's picture was not taken by " + result.desktop;
   if (!result.reason.empty()) body += " (" + result.reason + ")";
-  body += ". The picture is at " + path + "; you can set it as your wallpaper yourself.";
+  body += ". It is at " + path + "; you can set it as your wallpaper yourself.";
   tellOnce(kNotAppliedSummary, body);
 }
 

@@ -510,7 +510,8 @@ class DesktopTable(unittest.TestCase):
         self.assertEqual(notice["summary"], "Selvary could not change the wallpaper")
         picture = [n for n in os.listdir(s.folder) if n.startswith("quote-")]
         self.assertEqual(len(picture), 1)
-        self.assertIn("KDE Plasma did not take today's picture (plasmashell has no desktop to set)", notice["body"])
+        self.assertIn("Today's picture was not taken by KDE Plasma (plasmashell has no desktop to set). It is at ",
+                      notice["body"])
         self.assertIn(os.path.join(s.folder, picture[0]), notice["body"])
 
     def report(self, desktop, *stores):
