@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -40,9 +41,9 @@ desktops().forEach(function (d) {
   d.writeConfig("FillMode", 2);
   count++;
 });
-print("selvary-desktops:" + count);
+print(")";
+constexpr const char* kScriptTail = R"(" + count);
 )";
-
 
 // Waits only the first time: later, a shell that is not there is gone.
 bool waitForShell() {
@@ -118,7 +119,7 @@ WallpaperResult setKde(const std::string& path) {
   if (!waitForShell()) return {false, "", "plasmashell is not running"};
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return {false, "", "no session bus"};
-  std::string script = kScriptHead + jsString(uri) + kScriptBody;
+  std::string script = kScriptHead + jsString(uri) + kScriptBody + kCountMark + kScriptTail;
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(bus, kService, kPath, kInterface, "evaluateScript",
                                                 g_variant_new("(s)", script.c_str()), G_VARIANT_TYPE("(s)"),
