@@ -22,6 +22,7 @@ void tellOnce(const std::string& summary, const std::string& body) {
 }  // namespace
 
 WallpaperResult setWallpaperFromAnyThread(const std::string& path) {
+  if (!wallpaperNeedsUiThread()) return setWallpaper(path);
   WallpaperResult result;
   desktop::dispatchAndWait([&] { result = setWallpaper(path); });
   return result;

@@ -8,9 +8,11 @@
 
 namespace selvary {
 
-// Sets the wallpaper on the UI thread and returns once it is set. GSettings
-// watches its store from the UI thread's loop, and a write from another thread
-// races that watch: GLib's keyfile store then wrote garbage or an empty file.
+// Sets the wallpaper and returns once it is set: on the UI thread for the
+// desktops whose setter needs it (GSettings watches its store from the UI
+// thread's loop, and a write from another thread races that watch: GLib's
+// keyfile store then wrote garbage or an empty file), on the caller's thread
+// for the others, so a wait for the desktop's shell does not hold the UI.
 // Nothing on the UI thread may wait for a lock that the caller holds.
 WallpaperResult setWallpaperFromAnyThread(const std::string& path);
 

@@ -17,11 +17,14 @@ struct WallpaperResult {
 
 // Makes the picture at the given full path the user's desktop wallpaper (and
 // the lock screen's where the desktop keeps its own), filling the screen and
-// kept for later sessions. Call it on the UI thread: GSettings' keyfile store
-// is watched from there and has no lock of its own, so a write from another
-// thread can leave the settings garbled. It may wait a while at login for the
-// desktop's shell to come up.
+// kept for later sessions. Call it on the UI thread when
+// wallpaperNeedsUiThread() says so: GSettings' keyfile store is watched from
+// there and has no lock of its own, so a write from another thread can leave
+// the settings garbled, and GDK (asked for the monitors) lives there.
+// Otherwise call it from any thread: it may wait a while at login for the
+// desktop's shell to come up, which the UI thread should not.
 WallpaperResult setWallpaper(const std::string& path);
+bool wallpaperNeedsUiThread();
 
 // The desktop this session runs, and whether its wallpaper can be set at all.
 struct WallpaperSupport {

@@ -32,6 +32,13 @@ WallpaperSupport wallpaperSupport() {
   return {f != Family::other || wallpaper::gnomeKeysInstalled(), desktopName(f)};
 }
 
+bool wallpaperNeedsUiThread() {
+  // Only KDE's script, LXQt's command and sway's socket go without GSettings
+  // or GDK.
+  Family f = family();
+  return f != Family::kde && f != Family::lxqt && f != Family::sway;
+}
+
 WallpaperResult setWallpaper(const std::string& path) {
   Family f = family();
   WallpaperResult r;
