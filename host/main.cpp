@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   // Desktops match windows to the menu entry by this class.
   gdk_set_program_class(kAppId);
   desktop::watchScreen();
+  tellIfUnsupported(home());
 
   // main never returns (every end goes through endProgram), so the cycle's
   // operations may keep a reference to the page host.
@@ -145,9 +146,10 @@ int main(int argc, char** argv) {
   CycleOps ops;
   usePage(ops, page);
   ops.setWallpaper = [](const std::string& path) {
-    setWallpaperFromAnyThread(path);
-    return Applied{};
+    WallpaperResult result = setWallpaperFromAnyThread(path);
+    return Applied{result.applied, result.applied ? "" : notAppliedReason(result)};
   };
+  ops.notApplied = tellNotApplied;
   ops.screen = [] {
     Screen s;
     desktop::screenSize(s.width, s.height);

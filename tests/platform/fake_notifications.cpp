@@ -116,13 +116,16 @@ void onBus(GDBusConnection* bus, const gchar*, gpointer) {
   g_dbus_node_info_unref(info);
 }
 
+bool owned = false;
+
 void onName(GDBusConnection*, const gchar*, gpointer) {
+  owned = true;
   std::puts("ready");
   std::fflush(stdout);
 }
 
 void onLost(GDBusConnection*, const gchar*, gpointer) {
-  std::fprintf(stderr, "fake_notifications: %s not owned (any more)\n", kName);
+  if (!owned) std::fprintf(stderr, "fake_notifications: could not own %s\n", kName);
   g_main_loop_quit(loop);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "desktop.h"
+#include "output_pixels.h"
 
 namespace selvary::desktop {
 namespace {
@@ -16,14 +17,23 @@ void refresh() {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  // X servers without a chosen primary output (Xvfb among them) report none.
+  // X servers without a chosen primary output (Xvfb among them) report none,
+  // and Wayland has no primary output at all: the first monitor GDK lists
+  // (the compositor's first output) stands in.
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return;
-  GdkRectangle r;
-  gdk_monitor_get_geometry(monitor, &r);
-  int scale = gdk_monitor_get_scale_factor(monitor);
-  std::uint64_t w = static_cast<std::uint32_t>(r.width * scale);
-  std::uint64_t h = static_cast<std::uint32_t>(r.height * scale);
+  int width = 0, height = 0;
+  if (!outputPixels(display, monitor, width, height)) {
+    // X11: the geometry is in device pixels already (scale 1), or in
+    // logical ones with an integer scale.
+    GdkRectangle r;
+    gdk_monitor_get_geometry(monitor, &r);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    width = r.width * scale;
+    height = r.height * scale;
+  }
+  std::uint64_t w = static_cast<std::uint32_t>(width);
+  std::uint64_t h = static_cast<std::uint32_t>(height);
   cached.store(w << 32 | h);
 }
 

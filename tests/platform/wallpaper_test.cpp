@@ -82,6 +82,9 @@ class WallpaperTest : public ::testing::Test {
         {"XDG_DATA_HOME", (tmp / "data").string()},
         {"XDG_DATA_DIRS", "/usr/share"},
         {"GSETTINGS_SCHEMA_DIR", std::nullopt},
+        {"XDG_CURRENT_DESKTOP", "GNOME"},
+        {"DISPLAY", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
     };
   }
   void TearDown() override { fs::remove_all(tmp); }
@@ -110,7 +113,7 @@ TEST_F(WallpaperTest, FillsTheScreenAndSetsBothPictureKeys) {
   std::string path = (tmp / "Venrald Selvary" / "quote-1796083200.jpg").string();
   Outcome r = probe({path});
   ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "1\tGNOME\t");
   std::string uri = "'file://" + (tmp / "Venrald%20Selvary" / "quote-1796083200.jpg").string() + "'";
   EXPECT_EQ(key("picture-options"), "'zoom'");
   EXPECT_EQ(key("picture-uri"), uri);
@@ -145,21 +148,28 @@ TEST_F(WallpaperTest, MissingSchemaOrKeysNeverCrash) {
   struct Case {
     const char* what;
     std::string schemaDir;
+    const char* desktop;
     bool applied;
   };
   const Case cases[] = {
-      {"no schemas installed", (tmp / "empty").string(), false},
-      {"schema without picture-options and picture-uri-dark", old.string(), true},
+      {"GNOME without its schema", (tmp / "empty").string(), "GNOME", false},
+      {"a desktop we do not know, no schema", (tmp / "empty").string(), "Hyprland", false},
+      {"schema without picture-options and picture-uri-dark", old.string(), "GNOME", true},
+      {"a desktop we do not know, GNOME's schema", old.string(), "Hyprland", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(tmp / "config");
     env["GSETTINGS_SCHEMA_DIR"] = c.schemaDir;
     env["XDG_DATA_DIRS"] = (tmp / "empty").string();
+    env["XDG_CURRENT_DESKTOP"] = c.desktop;
     std::string path = (tmp / "quote-2.jpg").string();
     Outcome r = probe({path});
     ASSERT_TRUE(r.exited) << "the setter crashed";
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\t', 2)), std::string(c.applied ? "1" : "0") + "\t" + c.desktop);
+    if (!c.applied) {
+      EXPECT_NE(r.out.substr(r.out.find('\t', 2) + 1), "") << "no reason given";
+    }
     if (c.applied) {
       EXPECT_EQ(key("picture-uri"), "'file://" + path + "'");
     } else {

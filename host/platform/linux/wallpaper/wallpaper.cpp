@@ -1,0 +1,65 @@
+// The setter for the session's desktop, chosen once per process.
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "setters.h"
+
+namespace selvary {
+namespace {
+
+using wallpaper::Family;
+
+
+Family family() {
+  static const Family chosen = wallpaper::choose([](const char* name) { return std::getenv(name); }, wallpaper::busNameOwned);
+  return chosen;
+}
+
+// The name a person knows the desktop by: ours for a known family, the
+// session's own otherwise.
+std::string desktopName(Family f) {
+  if (f == Family::other) {
+    const char* current = std::getenv("XDG_CURRENT_DESKTOP");
+    if (current && *current) return current;
+  }
+  return wallpaper::displayName(f);
+}
+
+}  // namespace
+
+WallpaperSupport wallpaperSupport() {
+  Family f = family();
+  return {f != Family::other || wallpaper::gnomeKeysInstalled(), desktopName(f)};
+}
+
+bool wallpaperNeedsUiThread() {
+  // Only KDE's script, LXQt's command and sway's socket go without GSettings
+  // or GDK.
+  Family f = family();
+  return f != Family::kde && f != Family::lxqt && f != Family::sway;
+}
+
+WallpaperResult setWallpaper(const std::string& path) {
+  Family f = family();
+  WallpaperResult r;
+  switch (f) {
+    case Family::gnome: r = wallpaper::setGnome(path); break;
+    case Family::cinnamon: r = wallpaper::setCinnamon(path); break;
+    case Family::mate: r = wallpaper::setMate(path); break;
+    case Family::xfce: r = wallpaper::setXfce(path); break;
+    case Family::kde: r = wallpaper::setKde(path); break;
+    case Family::lxqt: r = wallpaper::setLxqt(path); break;
+    case Family::sway: r = wallpaper::setSway(path); break;
+    case Family::other:
+      if (wallpaper::gnomeKeysInstalled()) {
+        r = wallpaper::setGnome(path);
+      } else {
+        r = {false, "", "no wallpaper store of this desktop is known"};
+      }
+      break;
+  }
+  r.desktop = desktopName(f);
+  return r;
+}
+
+}  // namespace selvary

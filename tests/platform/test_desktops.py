@@ -1,0 +1,525 @@
+"""The wallpaper setter on every desktop family, against each desktop's own
+settings store or running component, in a private session: a session bus of
+its own (dbus-daemon), Xvfb or headless sway, temporary folders. The setter
+runs through wallpaper_probe; the picture lives under a folder whose path
+holds spaces, quotes, a backslash and non-ASCII letters, and every store must
+hold it intact.
+
+usage: /usr/bin/python3 test_desktops.py BUILD_DIR [unittest args]
+"""
+
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+from PIL import Image
+
+BUILD = os.path.abspath(sys.argv.pop(1)) if __name__ == "__main__" else os.environ["SELVARY_BUILD"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROBE = os.path.join(BUILD, "wallpaper_probe")
+WIDTH, HEIGHT = 1280, 720
+# The picture's colour, unlike any desktop's default background.
+COLOUR = (212, 40, 150)
+# An unprivileged user for sway, which refuses to run as root.
+SWAY_USER = "selvary-sway"
+
+
+def wait_for(what, probe, timeout=20, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TimeoutError("gave up waiting for " + what)
+        time.sleep(step)
+
+
+def gvariant_string(text):
+    """The value of a GVariant text string literal ('…' or "…")."""
+    text = text.strip()
+    quote, body, out, i = text[0], text[1:-1], [], 0
+    assert quote in "'\"" and text[-1] == quote, text
+    while i < len(body):
+        c = body[i]
+        if c == "\\":
+            n = body[i + 1]
+            if n == "u":
+                out.append(chr(int(body[i + 2 : i + 6], 16)))
+                i += 6
+                continue
+            out.append({"n": "\n", "t": "\t"}.get(n, n))
+            i += 2
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def dconf_dump(env, folder):
+    out = subprocess.run(["dconf", "dump", folder], env=env, capture_output=True, text=True, check=True).stdout
+    keys = {}
+    for line in out.splitlines():
+        if "=" in line and not line.startswith("["):
+            name, value = line.split("=", 1)
+            keys[name] = value
+    return keys
+
+
+def pixel_near(png, xy, colour, tolerance=12):
+    with Image.open(png) as im:
+        got = im.convert("RGB").getpixel(xy)
+    return all(abs(a - b) <= tolerance for a, b in zip(got, colour)), got
+
+
+class Private:
+    """Temporary folders, a session bus and the processes of one case."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="selvary-desktops-")
+        os.chmod(self.root, 0o755)
+        self.procs = []
+        home = os.path.join(self.root, "home", "o'brien")
+        self.folder = os.path.join(home, 'José "quotes" \\ $HOME x', "Venrald Selvary")
+        os.makedirs(self.folder)
+        for d in ("config", "runtime", "data", "cache"):
+            os.makedirs(os.path.join(self.root, d))
+        os.chmod(os.path.join(self.root, "runtime"), 0o700)
+        self.env = {
+            "PATH": os.environ["PATH"],
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
+            "XDG_DATA_HOME": os.path.join(self.root, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
+            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+            "LANG": "C.UTF-8",
+            "NO_AT_BRIDGE": "1",
+        }
+
+    def picture(self, n=1, colour=COLOUR, size=(WIDTH, HEIGHT)):
+        path = os.path.join(self.folder, "quote-%d.jpg" % n)
+        Image.new("RGB", size, colour).save(path, quality=95)
+        return path
+
+    def start(self, args, env=None, **kw):
+        p = subprocess.Popen(args, env=env or self.env, start_new_session=True, **kw)
+        self.procs.append(p)
+        return p
+
+    def bus(self):
+        p = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = p.stdout.readline().strip()
+
+    def xvfb(self):
+        r, w = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
+                   pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            self.env["DISPLAY"] = ":" + f.readline().strip()
+
+    def sway(self, config):
+        """Headless sway with its software renderer, as an unprivileged user
+        (sway refuses root; as root, the user is made when missing). Sets
+        SWAYSOCK and WAYLAND_DISPLAY for what runs in it."""
+        runtime = os.path.join(self.root, "sway-runtime")
+        os.makedirs(runtime)
+        prefix = []
+        if os.getuid() == 0:
+            try:
+                user = pwd.getpwnam(SWAY_USER)
+            except KeyError:
+                subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                                SWAY_USER], check=True)
+                user = pwd.getpwnam(SWAY_USER)
+            os.chown(runtime, user.pw_uid, user.pw_gid)
+            prefix = ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups"]
+        os.chmod(runtime, 0o700)
+        conf = os.path.join(self.root, "sway.conf")
+        with open(conf, "w") as f:
+            f.write(config)
+        env = {"PATH": os.environ["PATH"], "HOME": self.root, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
+               "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        self.start(prefix + ["sway", "-c", conf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = wait_for("sway's socket", lambda: [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")])
+        wait_for("sway's display", lambda: os.path.exists(os.path.join(runtime, "wayland-1")))
+        self.env.update(SWAYSOCK=os.path.join(runtime, socket[0]), WAYLAND_DISPLAY="wayland-1",
+                        XDG_RUNTIME_DIR=runtime)
+
+    def service(self, args):
+        """Starts a stand-in service and waits until it owns its name."""
+        p = self.start(args, stdout=subprocess.PIPE, text=True)
+        self.assert_line(p, "ready")
+        return p
+
+    @staticmethod
+    def assert_line(p, expected):
+        line = p.stdout.readline().strip()
+        if line != expected:
+            raise RuntimeError("%s said %r" % (p.args[0], line))
+
+    def probe(self, *args, env=None):
+        out = subprocess.run([PROBE, *args], env=env or self.env, capture_output=True, text=True, timeout=120)
+        if out.returncode != 0:
+            raise RuntimeError("probe ended with %d: %s" % (out.returncode, out.stderr))
+        return [line.split("\t") for line in out.stdout.splitlines()]
+
+    def close(self):
+        for p in reversed(self.procs):
+            try:
+                os.killpg(p.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        for p in reversed(self.procs):
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+            if p.stdout:
+                p.stdout.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def uri_of(path):
+    return "file://" + urllib.parse.quote(path)
+
+
+class DesktopTable(unittest.TestCase):
+    def setUp(self):
+        self.s = Private()
+        self.addCleanup(self.s.close)
+
+    def assertUri(self, uri, path):
+        # Percent-encoded where a URI is wanted, naming the same file.
+        self.assertTrue(uri.startswith("file:///"), uri)
+        self.assertTrue(uri.isascii() and " " not in uri and '"' not in uri and "\\" not in uri, uri)
+        self.assertEqual(urllib.parse.unquote(uri[len("file://"):]), path)
+
+    def assertApplied(self, results, desktop):
+        self.assertEqual(results, [["1", desktop, ""]])
+
+    # GNOME-family keys on real dconf, read back with dconf dump.
+    def test_gnome_on_dconf(self):
+        s = self.s
+        s.bus()
+        s.env.update(XDG_CURRENT_DESKTOP="ubuntu:GNOME", GSETTINGS_BACKEND="dconf")
+        subprocess.run(["gsettings", "set", "org.gnome.desktop.background", "picture-options", "'centered'"],
+                       env=s.env, check=True)
+        path = s.picture()
+        self.assertApplied(s.probe(path), "GNOME")
+        bg = dconf_dump(s.env, "/org/gnome/desktop/background/")
+        lock = dconf_dump(s.env, "/org/gnome/desktop/screensaver/")
+        self.assertEqual(gvariant_string(bg["picture-options"]), "zoom")
+        self.assertUri(gvariant_string(bg["picture-uri"]), path)
+        self.assertUri(gvariant_string(bg["picture-uri-dark"]), path)
+        self.assertUri(gvariant_string(lock["picture-uri"]), path)
+        self.report("GNOME", bg, lock)
+
+    def test_cinnamon_on_dconf(self):
+        s = self.s
+        s.bus()
+        s.env.update(XDG_CURRENT_DESKTOP="X-Cinnamon", GSETTINGS_BACKEND="dconf")
+        path = s.picture()
+        self.assertApplied(s.probe(path), "Cinnamon")
+        bg = dconf_dump(s.env, "/org/cinnamon/desktop/background/")
+        self.assertEqual(gvariant_string(bg["picture-options"]), "zoom")
+        self.assertUri(gvariant_string(bg["picture-uri"]), path)
+        self.report("Cinnamon", bg)
+
+    # MATE wants a plain path; on the keyfile backend, read back with gsettings.
+    def test_mate_on_keyfile(self):
+        s = self.s
+        s.env.update(DESKTOP_SESSION="mate", GSETTINGS_BACKEND="keyfile")
+        path = s.picture()
+        self.assertApplied(s.probe(path), "MATE")
+
+        def get(key):
+            return subprocess.run(["gsettings", "get", "org.mate.background", key], env=s.env,
+                                  capture_output=True, text=True, check=True).stdout
+        self.assertEqual(gvariant_string(get("picture-filename")), path)
+        self.assertEqual(gvariant_string(get("picture-options")), "zoom")
+        self.report("MATE", {"picture-filename": get("picture-filename").strip()})
+
+    def xfconf(self):
+        out = subprocess.run(["xfconf-query", "-c", "xfce4-desktop", "-l", "-v"], env=self.s.env,
+                             capture_output=True, text=True, check=True).stdout
+        props = {}
+        for line in out.splitlines():
+            name, _, value = line.partition(" ")
+            props[name] = value.strip()
+        return props
+
+    # Real xfconfd (started by the bus on demand). With no backdrop yet, the
+    # one of the current monitor is made; existing ones are all changed.
+    def test_xfce_xfconf(self):
+        s = self.s
+        s.bus()
+        s.xvfb()
+        s.env.update(XDG_CURRENT_DESKTOP="XFCE")
+        path = s.picture()
+        self.assertApplied(s.probe(path), "Xfce")
+        fresh = self.xfconf()
+        self.assertEqual(fresh.get("/backdrop/screen0/monitorscreen/workspace0/last-image"), path)
+        self.assertEqual(fresh.get("/backdrop/screen0/monitorscreen/workspace0/image-style"), "5")
+
+        existing = ["/backdrop/screen0/monitorHDMI-1/workspace0", "/backdrop/screen0/monitorHDMI-1/workspace1",
+                    "/backdrop/screen0/monitor0/workspace3"]
+        for base in existing:
+            subprocess.run(["xfconf-query", "-c", "xfce4-desktop", "-p", base + "/last-image", "-n", "-t", "string",
+                            "-s", "/usr/share/backgrounds/old.png"], env=s.env, check=True)
+        path2 = s.picture(2)
+        self.assertApplied(s.probe(path2), "Xfce")
+        props = self.xfconf()
+        for base in existing + ["/backdrop/screen0/monitorscreen/workspace0"]:
+            self.assertEqual(props.get(base + "/last-image"), path2, base)
+            self.assertEqual(props.get(base + "/image-style"), "5", base)
+        self.report("Xfce", {k: v for k, v in props.items() if k.endswith("last-image")})
+
+    # Once, the real xfdesktop draws the picture on the root window.
+    def test_xfce_xfdesktop_shows_it(self):
+        s = self.s
+        s.bus()
+        s.xvfb()
+        s.env.update(XDG_CURRENT_DESKTOP="XFCE")
+        s.start(["xfdesktop", "--disable-wm-check"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shot = os.path.join(s.root, "xfdesktop.png")
+
+        def root_has(colour):
+            subprocess.run(["import", "-window", "root", shot], env=s.env, capture_output=True)
+            return os.path.exists(shot) and pixel_near(shot, (WIDTH // 2, HEIGHT // 2), colour)[0]
+        # xfdesktop writes its own default backdrop once it is up; a change
+        # made before that would be overwritten, so that is waited for.
+        wait_for("xfdesktop's default backdrop", lambda: any(
+            k.endswith("last-image") for k in self.xfconf()), timeout=40, step=0.5)
+        path = s.picture()
+        self.assertApplied(s.probe(path), "Xfce")
+        wait_for("xfdesktop to show the picture", lambda: root_has(COLOUR), timeout=40, step=0.5)
+        keep = os.environ.get("SELVARY_SHOTS")
+        if keep:
+            shutil.copy(shot, os.path.join(keep, "xfdesktop.png"))
+
+    # plasmashell's scripting service stood in for by fake_plasmashell; the
+    # script it gets runs in V8 against a model of plasmashell's objects.
+    def test_kde_script(self):
+        s = self.s
+        s.bus()
+        s.env.update(XDG_CURRENT_DESKTOP="KDE")
+        record = os.path.join(s.root, "script.js")
+        state = os.path.join(s.root, "desktops.json")
+        s.service([os.path.join(BUILD, "fake_plasmashell"), record, shutil.which("node"),
+                   os.path.join(HERE, "plasma_desktops.mjs"), state, "2"])
+        lockrc = os.path.join(s.env["XDG_CONFIG_HOME"], "kscreenlockerrc")
+        with open(lockrc, "w") as f:
+            f.write("[Daemon]\nTimeout=5\n\n[Greeter][Wallpaper][org.kde.image][General]\n"
+                    "Image=file:///old.png\nPreviewImage=file:///old.png\n")
+        path = s.picture()
+        self.assertApplied(s.probe(path), "KDE Plasma")
+        with open(record, encoding="utf-8") as f:
+            script = f.read()
+        # Non-ASCII never reaches the script raw.
+        self.assertTrue(script.isascii())
+        with open(state) as f:
+            desktops = json.load(f)
+        self.assertEqual(len(desktops), 2)
+        for d in desktops:
+            self.assertEqual(d["plugin"], "org.kde.image")
+            self.assertUri(d["config"]["Wallpaper/org.kde.image/General/Image"], path)
+            self.assertEqual(d["config"]["Wallpaper/org.kde.image/General/FillMode"], 2)
+        with open(lockrc, encoding="utf-8") as f:
+            lock = f.read()
+        # Only the picture changed; the rest of the user's file stays.
+        image = lock.split("\nImage=")[1].split("\n")[0]
+        self.assertEqual(lock, "[Daemon]\nTimeout=5\n\n[Greeter][Wallpaper][org.kde.image][General]\n"
+                               "Image=%s\nPreviewImage=file:///old.png\n" % image)
+        self.assertUri(image, path)
+        self.report("KDE Plasma", desktops[0]["config"], {"kscreenlockerrc": lock.strip()})
+
+    def test_kde_without_desktops_is_not_applied(self):
+        s = self.s
+        s.bus()
+        s.env.update(KDE_FULL_SESSION="true")
+        s.service([os.path.join(BUILD, "fake_plasmashell"), os.path.join(s.root, "script.js"), shutil.which("node"),
+                   os.path.join(HERE, "plasma_desktops.mjs"), os.path.join(s.root, "desktops.json"), "0"])
+        [[applied, desktop, reason]] = s.probe(s.picture())
+        self.assertEqual((applied, desktop), ("0", "KDE Plasma"))
+        self.assertIn("no desktop", reason)
+
+    # The real pcmanfm-qt draws the desktop under Xvfb.
+    def test_lxqt_pcmanfm_qt(self):
+        s = self.s
+        s.bus()
+        s.xvfb()
+        s.env.update(XDG_CURRENT_DESKTOP="LXQt", QT_QPA_PLATFORM="xcb")
+        # Without the desktop running, pcmanfm-qt exits with success and shows nothing.
+        [[applied, desktop, reason]] = s.probe(s.picture(9))
+        self.assertEqual((applied, desktop, reason), ("0", "LXQt", "pcmanfm-qt is not running"))
+        s.start(["pcmanfm-qt", "--desktop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shot = os.path.join(s.root, "lxqt.png")
+
+        def root_has(colour):
+            # Centre and corner: a picture of half the screen's size fills it.
+            subprocess.run(["import", "-window", "root", shot], env=s.env, capture_output=True)
+            return os.path.exists(shot) and all(pixel_near(shot, xy, colour)[0]
+                                                for xy in ((WIDTH // 2, HEIGHT // 2), (4, 4)))
+        wait_for("pcmanfm-qt to own its name", lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.ListNames"], env=s.env, capture_output=True,
+            text=True).stdout.find("pcmanfm") >= 0, timeout=30)
+        self.assertApplied(s.probe(s.picture(1, size=(WIDTH // 2, HEIGHT // 2))), "LXQt")
+        wait_for("pcmanfm-qt to show the picture", lambda: root_has(COLOUR), timeout=30, step=0.5)
+        # The next day's picture, under its new name.
+        other = (30, 160, 90)
+        self.assertApplied(s.probe(s.picture(2, other, (WIDTH // 2, HEIGHT // 2))), "LXQt")
+        wait_for("pcmanfm-qt to show the next picture", lambda: root_has(other), timeout=30, step=0.5)
+
+    # Real sway headless; the background read back from its pixels (grim).
+    def test_sway_ipc(self):
+        s = self.s
+        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d\n" % (WIDTH, HEIGHT))
+        shot = os.path.join(s.root, "sway.png")
+
+        def screen_has(colour):
+            subprocess.run(["grim", shot], env=s.env, capture_output=True)
+            return os.path.exists(shot) and pixel_near(shot, (WIDTH // 2, HEIGHT // 2), colour)[0]
+        wait_for("sway's own background", lambda: screen_has((0x10, 0x20, 0x30)), timeout=20, step=0.3)
+        self.assertApplied(s.probe(s.picture()), "sway")
+        wait_for("sway to show the picture", lambda: screen_has(COLOUR), timeout=20, step=0.3)
+        keep = os.environ.get("SELVARY_SHOTS")
+        if keep:
+            shutil.copy(shot, os.path.join(keep, "sway.png"))
+        # sway reports success for a file it cannot open, so the setter looks first.
+        [[applied, desktop, reason]] = s.probe(os.path.join(s.folder, "missing.jpg"))
+        self.assertEqual((applied, desktop), ("0", "sway"))
+        self.assertIn("cannot be read", reason)
+
+    # The real program on Wayland under sway at a fractional scale: the
+    # picture is made at the output's real pixel size and sway shows it.
+    def test_sway_runs_the_program_on_wayland(self):
+        s = self.s
+        s.bus()
+        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d scale 1.5\n" % (WIDTH, HEIGHT))
+        s.env.update(GDK_BACKEND="wayland")
+        self.start_program(display=False)
+        showing = os.path.join(s.folder, "showing.txt")
+        wait_for("the first picture", lambda: os.path.exists(showing), timeout=90, step=0.5)
+        with open(showing, encoding="utf-8") as f:
+            key, path = f.read().splitlines()[:2]
+        self.assertTrue(key.endswith("|%dx%d" % (WIDTH, HEIGHT)), key)
+        shot = os.path.join(s.root, "program-on-sway.png")
+
+        def difference():
+            subprocess.run(["grim", shot], env=s.env, capture_output=True)
+            with Image.open(shot) as a, Image.open(path) as b:
+                a, b = a.convert("L"), b.convert("L").resize(a.size)
+                return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
+        # Mean difference per pixel (0-255) between the screen and the file:
+        # the same picture after scaling and JPEG, not sway's dark grey.
+        wait_for("sway to show the program's picture", lambda: difference() < 6, timeout=30, step=0.5)
+        keep = os.environ.get("SELVARY_SHOTS")
+        if keep:
+            shutil.copy(shot, os.path.join(keep, "program-on-sway.png"))
+
+    def test_unknown_desktop_without_gnome_keys_is_unsupported(self):
+        s = self.s
+        empty = os.path.join(s.root, "empty")
+        os.makedirs(empty)
+        s.env.update(XDG_CURRENT_DESKTOP="Hyprland", XDG_DATA_DIRS=empty, GSETTINGS_SCHEMA_DIR=empty)
+        self.assertEqual(s.probe("--support"), [["0", "Hyprland"]])
+        [[applied, desktop, reason]] = s.probe(s.picture())
+        self.assertEqual((applied, desktop), ("0", "Hyprland"))
+        self.assertTrue(reason)
+
+    # The real program: what the user is told when the wallpaper cannot be
+    # set, read from a stand-in notification service.
+    def start_program(self, display=True):
+        s = self.s
+        if display:
+            s.xvfb()
+        s.env.update(LOCALAPPDATA=s.folder.rsplit("/", 1)[0], GSETTINGS_BACKEND="keyfile")
+        self.notices = os.path.join(s.root, "notices.jsonl")
+        s.service([os.path.join(BUILD, "fake_notifications"), self.notices])
+        program = s.start([os.path.join(BUILD, "selvary")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        installed = os.path.join(s.folder, "selvary")
+        # The first start installs a copy in the data folder and starts that.
+        self.assertEqual(program.wait(60), 0)
+        self.addCleanup(self.end_installed, installed)
+
+    @staticmethod
+    def end_installed(installed):
+        for pid in os.listdir("/proc"):
+            try:
+                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid) == installed:
+                    os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+
+    def notices_said(self):
+        try:
+            with open(self.notices, encoding="utf-8") as f:
+                return [json.loads(line) for line in f]
+        except FileNotFoundError:
+            return []
+
+    def test_unsupported_desktop_is_told_at_start(self):
+        s = self.s
+        s.bus()
+        # The system's shared data, its settings schemas without GNOME's
+        # background (WebKit needs others, GTK the MIME database).
+        share = os.path.join(s.root, "share")
+        schemas = os.path.join(share, "glib-2.0", "schemas")
+        os.makedirs(schemas)
+        for name in os.listdir("/usr/share"):
+            if name != "glib-2.0":
+                os.symlink(os.path.join("/usr/share", name), os.path.join(share, name))
+        system = "/usr/share/glib-2.0/schemas"
+        for name in os.listdir(system):
+            if name.endswith(".xml") and name != "org.gnome.desktop.background.gschema.xml":
+                shutil.copy(os.path.join(system, name), schemas)
+        subprocess.run(["glib-compile-schemas", schemas], check=True)
+        s.env.update(XDG_CURRENT_DESKTOP="Hyprland", XDG_DATA_DIRS=share)
+        self.start_program()
+        [notice] = wait_for("the notice", self.notices_said, timeout=60)
+        self.assertEqual(notice["summary"], "Selvary cannot change the wallpaper here")
+        self.assertIn("Hyprland", notice["body"])
+        self.assertIn(s.folder, notice["body"])
+        # Once per run: the first picture that follows is not announced again.
+        wait_for("the first picture", lambda: [n for n in os.listdir(s.folder) if n.startswith("quote-")],
+                 timeout=90, step=0.5)
+        time.sleep(1)
+        self.assertEqual(len(self.notices_said()), 1)
+
+    def test_refused_picture_is_told_once(self):
+        s = self.s
+        s.bus()
+        s.env.update(XDG_CURRENT_DESKTOP="KDE")
+        s.service([os.path.join(BUILD, "fake_plasmashell"), os.path.join(s.root, "script.js"), shutil.which("node"),
+                   os.path.join(HERE, "plasma_desktops.mjs"), os.path.join(s.root, "desktops.json"), "0"])
+        self.start_program()
+        [notice] = wait_for("the notice", self.notices_said, timeout=90, step=0.5)
+        self.assertEqual(notice["summary"], "Selvary could not change the wallpaper")
+        picture = [n for n in os.listdir(s.folder) if n.startswith("quote-")]
+        self.assertEqual(len(picture), 1)
+        self.assertIn("Today's picture was not taken by KDE Plasma (plasmashell has no desktop to set). It is at ",
+                      notice["body"])
+        self.assertIn(os.path.join(s.folder, picture[0]), notice["body"])
+
+    def report(self, desktop, *stores):
+        keep = os.environ.get("SELVARY_READBACK")
+        if keep:
+            with open(keep, "a", encoding="utf-8") as f:
+                f.write(json.dumps({"desktop": desktop, "stores": stores}, ensure_ascii=False) + "\n")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
