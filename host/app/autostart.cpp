@@ -11,6 +11,21 @@ namespace {
 
 constexpr const char* kGroup = "Desktop Entry";
 
+// A plain string value of a desktop entry: only the string escapes apply.
+std::string stringValue(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string execQuote(const std::string& arg) {
@@ -23,17 +38,7 @@ std::string execQuote(const std::string& arg) {
   }
   quoted += '"';
   // Then the string escapes that a reader of the file undoes first.
-  std::string out;
-  for (char c : quoted) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  return stringValue(quoted);
 }
 
 std::string autostartEntry(const std::string& program, const std::string& icon) {
@@ -41,17 +46,11 @@ std::string autostartEntry(const std::string& program, const std::string& icon) 
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=Venrald Selvary\n"
-      "Exec=" + execQuote(program) + "\n";
-  if (!icon.empty()) {
-    // Icon is a plain string value: only the string escapes apply.
-    std::string esc;
-    for (char c : icon) {
-      if (c == '\\') esc += "\\\\";
-      else if (c == '\n') esc += "\\n";
-      else esc += c;
-    }
-    text += "Icon=" + esc + "\n";
-  }
+      "Exec=" + execQuote(program) + "\n"
+      // Once the program is gone (its package removed, its data folder
+      // deleted), the session skips the entry instead of failing to start it.
+      "TryExec=" + stringValue(program) + "\n";
+  if (!icon.empty()) text += "Icon=" + stringValue(icon) + "\n";
   return text;
 }
 

@@ -40,7 +40,8 @@ TEST(AutostartEntry, PlainPathIsQuoted) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Venrald Selvary\n"
-            "Exec=\"/home/ana/.local/share/Venrald Selvary/selvary\"\n");
+            "Exec=\"/home/ana/.local/share/Venrald Selvary/selvary\"\n"
+            "TryExec=/home/ana/.local/share/Venrald Selvary/selvary\n");
 }
 
 TEST(AutostartEntry, EveryPathReadsBackUnchanged) {
@@ -58,13 +59,17 @@ TEST(AutostartEntry, EveryPathReadsBackUnchanged) {
   }
 }
 
-TEST(AutostartEntry, IconLineKeepsItsPath) {
-  std::string entry = autostartEntry("/x/selvary", "/x/icons/a\\b.png");
+TEST(AutostartEntry, TryExecAndIconKeepTheirPaths) {
+  const std::string program = "/x/tab\there/back\\slash/selvary";
+  std::string entry = autostartEntry(program, "/x/icons/a\\b.png");
   GKeyFile* kf = g_key_file_new();
   ASSERT_TRUE(g_key_file_load_from_data(kf, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
   gchar* icon = g_key_file_get_string(kf, "Desktop Entry", "Icon", nullptr);
+  gchar* tryExec = g_key_file_get_string(kf, "Desktop Entry", "TryExec", nullptr);
   EXPECT_STREQ(icon, "/x/icons/a\\b.png");
+  EXPECT_STREQ(tryExec, program.c_str());
   g_free(icon);
+  g_free(tryExec);
   g_key_file_free(kf);
 }
 
