@@ -1,10 +1,11 @@
 // The card renderer: draws the quote card of a style on a canvas of its own
-// and hands it back as a PNG. Style 9 has a renderer of its own.
+// and hands it back as a PNG, or as the canvas itself for a caller that draws
+// it straight onto a page. Style 9 has a renderer of its own.
 import { themeColor } from './color.js';
 import { listenLinkOf, loadCardFonts, newCardCanvas, encodePng, themeFallback, wideFrame } from './frame.js';
 import { layoutFor } from './layouts/index.js';
 import { drawListenCode, loadEncoder, loadLogo } from './listen.js';
-import { renderStyle9Card } from './style9.js';
+import { drawStyle9Card } from './style9.js';
 
 const ownRendererStyle = 9;
 
@@ -15,8 +16,10 @@ async function listenTools(link) {
   return { encoder: encoder ?? null, logo };
 }
 
-export async function renderCard(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
-  if (style === ownRendererStyle) return renderStyle9Card(quote, style, theme, scale, wide, height);
+// The card drawn: { canvas }. Whatever else the drawing hands over for the page
+// rides in the same object beside the canvas.
+export async function drawCard(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
+  if (style === ownRendererStyle) return drawStyle9Card(quote, style, theme, scale, wide, height);
   const label = themeFallback(quote, theme);
   await loadCardFonts();
   const { canvas, ctx, cardH } = newCardCanvas(scale, height);
@@ -30,5 +33,11 @@ export async function renderCard(quote, style, theme = quote.theme, scale = 1, w
   ctx.textBaseline = 'alphabetic';
   const spot = layout(ctx, quote, encoder !== null, label);
   if (encoder && link) drawListenCode(ctx, encoder, link, spot, logo, themeColor(label));
+  return { canvas };
+}
+
+// The card as a PNG blob.
+export async function renderCard(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
+  const { canvas } = await drawCard(quote, style, theme, scale, wide, height);
   return encodePng(canvas);
 }
