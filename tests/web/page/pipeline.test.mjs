@@ -3,7 +3,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  cardBitmap, cardCache, decodedCardCount, decodedCardLimit, loadPhoto, photoCache, sources, dateOfDay, pageDefaults,
+  cardBitmap, cardCache, decodedCardCount, decodedCardLimit, letGoOfPhotos, loadPhoto, photoCache, sources, dateOfDay, pageDefaults,
   cardStyleFor, chooseDesign, preloadFonts,
 } from '../../../web/src/page/pipeline.js';
 import { designById, designs } from '../../../web/src/page/designs.js';
@@ -16,6 +16,7 @@ let later;
 beforeEach(() => {
   cardCache.clear();
   photoCache.clear();
+  letGoOfPhotos(null);
   renders = [];
   stores = [];
   decodes = [];
@@ -145,24 +146,33 @@ test('a card that fails leaves no entry, and the next request tries again', asyn
   assert.equal(renders.length, 6);
 });
 
-// An image that loads or fails, as told, after the current task.
-function fakeImages(broken) {
-  const made = [];
-  sources.newImage = () => {
-    const img = {};
-    Object.defineProperty(img, 'src', {
-      set(url) {
-        made.push(url);
-        setTimeout(() => (broken.has(url) ? img.onerror() : img.onload()));
-      },
-    });
-    return img;
+// Photographs fetched and decoded by fakes that note each call; a listed
+// address fails to download, a listed blob fails to decode.
+function fakePhotos({ missing = [], broken = [] } = {}) {
+  const fetched = [];
+  const decoded = [];
+  sources.fetchPhoto = async (url) => {
+    fetched.push(url);
+    if (missing.includes(url)) throw new Error('photo 404');
+    return `jpeg ${url}`;
   };
-  return made;
+  sources.decodePhoto = async (blob) => {
+    decoded.push(blob);
+    if (broken.includes(blob)) throw new Error('bad jpeg');
+    return {
+      blob,
+      close() {
+        this.closed = true;
+      },
+    };
+  };
+  return { fetched, decoded };
 }
 
+const route = '/api/lectures/calendar?photo=';
+
 test('photographs: one download per number, failures fail with "photo" and are not kept', async () => {
-  const made = fakeImages(new Set(['/api/lectures/calendar?photo=9']));
+  const { fetched } = fakePhotos({ missing: [`${route}9`] });
   const [a, b] = [loadPhoto(2, false), loadPhoto(2, false)];
   assert.equal(a, b);
   await a;
@@ -171,15 +181,30 @@ test('photographs: one download per number, failures fail with "photo" and are n
   assert.ok(!photoCache.has('9|w'));
   await assert.rejects(loadPhoto(9, false), { message: 'photo' });
   await loadPhoto(3, true);
-  assert.deepEqual(made, [
-    '/api/lectures/calendar?photo=2',
-    '/api/lectures/calendar?photo=9',
-    '/api/lectures/calendar?photo=9',
-    '/api/lectures/calendar?photo=3&q=print',
-  ]);
+  assert.deepEqual(fetched, [`${route}2`, `${route}9`, `${route}9`, `${route}3&q=print`]);
   for (let n = 100; n < 124; n++) await loadPhoto(n, false);
   assert.equal(photoCache.size, 24);
   assert.ok(!photoCache.has('2|w'), 'the oldest photograph leaves first');
+});
+
+test('photographs: kept as bytes, decoded for the render that draws them, the others let go', async () => {
+  const { fetched, decoded } = fakePhotos({ broken: [`jpeg ${route}5`] });
+  const first = await loadPhoto(1, false);
+  const second = await loadPhoto(2, false);
+  letGoOfPhotos('2|w');
+  await settle();
+  assert.equal(first.closed, true);
+  assert.equal(second.closed, undefined);
+  assert.equal(await loadPhoto(2, false), second, 'the photograph still held is not decoded again');
+  const again = await loadPhoto(1, false);
+  assert.notEqual(again, first);
+  assert.deepEqual(fetched, [`${route}1`, `${route}2`], 'a photograph is downloaded once');
+  assert.deepEqual(decoded, [`jpeg ${route}1`, `jpeg ${route}2`, `jpeg ${route}1`]);
+  // A download that does not decode leaves no entry: the next request fetches again.
+  await assert.rejects(loadPhoto(5, false), { message: 'photo' });
+  assert.ok(!photoCache.has('5|w'));
+  await assert.rejects(loadPhoto(5, false), { message: 'photo' });
+  assert.equal(fetched.filter((u) => u === `${route}5`).length, 2);
 });
 
 test('calendar days of the leap year, and the wallpaper settings', () => {

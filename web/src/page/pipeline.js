@@ -46,7 +46,12 @@ export const sources = {
   drawCard,
   storeCard: (canvas) => pngOf(canvas),
   decodeCard: (blob) => createImageBitmap(blob),
-  newImage: () => new Image(),
+  fetchPhoto: (url) =>
+    fetch(url).then((r) => {
+      if (!r.ok) throw new Error(`photo ${r.status}`);
+      return r.blob();
+    }),
+  decodePhoto: (blob) => createImageBitmap(blob),
   // Work for after the current render: it runs once the picture has been handed over.
   later: (fn) => setTimeout(fn, 0),
 };
@@ -61,6 +66,10 @@ export const sources = {
 // that still draw with it; `used` when it was last asked for.
 export const cardCache = new Map();
 export const photoCache = new Map();
+// Decoded photographs by key: the one the last render drew, and any a render
+// under way is drawing.
+const decodedPhotos = new Map();
+let rendersUnderWay = 0;
 // Card entries pushed out of the cache while a render still drew with them.
 const retiredCards = new Set();
 let useClock = 0;
@@ -236,22 +245,45 @@ export function cardBitmap(quote, style, scale, height) {
   );
 }
 
+// A photograph's bytes (a JPEG of some 35 KB), fetched once per key and kept
+// among the last `photoCacheSize`; decoded (1600 × 1067 pixels, 7 MB) only for
+// the render that draws it. Failures fail with "photo" and leave no entry.
 export function loadPhoto(n, print) {
   const key = `${n}|${print ? 'p' : 'w'}`;
-  const held = photoCache.get(key);
-  if (held) return held;
-  const pending = new Promise((ok, fail) => {
-    const img = sources.newImage();
-    img.decoding = 'async';
-    img.onload = () => ok(img);
-    img.onerror = () => {
-      forget(photoCache, key, pending);
-      fail(new Error('photo'));
-    };
-    img.src = photoRoute + n + (print ? '&q=print' : '');
-  });
-  remember(photoCache, photoCacheSize, key, pending);
-  return pending;
+  let bytes = photoCache.get(key);
+  if (!bytes) {
+    bytes = new Promise((ok) => ok(sources.fetchPhoto(photoRoute + n + (print ? '&q=print' : '')))).catch(() => {
+      forget(photoCache, key, bytes);
+      throw new Error('photo');
+    });
+    remember(photoCache, photoCacheSize, key, bytes);
+  }
+  let image = decodedPhotos.get(key);
+  if (!image) {
+    image = bytes
+      .then((blob) =>
+        Promise.resolve(sources.decodePhoto(blob)).catch(() => {
+          forget(photoCache, key, bytes);
+          throw new Error('photo');
+        }),
+      )
+      .catch((err) => {
+        forget(decodedPhotos, key, image);
+        throw err;
+      });
+    decodedPhotos.set(key, image);
+  }
+  return image;
+}
+
+// Decoded photographs other than `key` are let go, unless a render still draws.
+export function letGoOfPhotos(key) {
+  if (rendersUnderWay > 0) return;
+  for (const [k, image] of [...decodedPhotos]) {
+    if (k === key) continue;
+    decodedPhotos.delete(k);
+    image.then((img) => img.close?.(), () => {});
+  }
 }
 
 // The wallpaper's settings name the style and the design directly; per-day and
@@ -270,6 +302,16 @@ export function dateOfDay(year, day) {
 }
 
 export async function renderPage(canvas, day, settings, options) {
+  rendersUnderWay += 1;
+  try {
+    return await drawPage(canvas, day, settings, options);
+  } finally {
+    rendersUnderWay -= 1;
+    letGoOfPhotos(`${day.photo.n}|w`);
+  }
+}
+
+async function drawPage(canvas, day, settings, options) {
   await timeStep('fonts', preloadFonts);
   const G = pageGeometry(settings, options.dpi);
   const style = cardStyleFor(day.day, settings);
