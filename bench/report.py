@@ -123,7 +123,7 @@ def engine_table(webkit, chromium):
 GOALS = {
     "web_first": ("Web process RSS after the first wallpaper", 350, "MB"),
     "web_growth": ("Web process RSS growth over the simulated days (last sample − first)", 50, "MB"),
-    "all_peak": ("All Selvary processes together, RSS, highest sample", 550, "MB"),
+    "all_peak": ("All Selvary processes together (sum of PSS), highest sample", 550, "MB"),
     "ratio": ("Cold render, WebKitGTK / Chromium, same page and dates, same run", 1.2, "×"),
     "start_1920x1080": ("Start to applied wallpaper 1920x1080, median", 2.5, "s"),
     "start_3840x2160": ("Start to applied wallpaper 3840x2160, median", 3.5, "s"),
@@ -150,7 +150,9 @@ def goal_rows(host, eng):
         label=f"Web process RSS growth over {days} simulated days (last sample − first)")
     totals = [sum(smp[r]["rss_kb"] for r in ("host", "web", "network") if smp.get(r)) / 1024 for smp in samples]
     pss = [sum(smp[r]["pss_kb"] for r in ("host", "web", "network") if smp.get(r)) / 1024 for smp in samples]
-    add("all_peak", max(totals) if totals else None, f"PSS {max(pss):,.0f} MB" if pss else "")
+    # PSS shares each shared page among the processes that map it; summing RSS
+    # would count the engine's libraries (about 100 MB) once per process.
+    add("all_peak", max(pss) if pss else None, f"sum of RSS {max(totals):,.0f} MB" if totals else "")
     for size in SIZES:
         wk, ch = eng.get((size, "cold"), {}).get("row", {}).get("render", (None, None))
         add("ratio", wk / ch if wk and ch else None, f"{fmt(wk, ' ms')} / {fmt(ch, ' ms')}",
