@@ -59,11 +59,12 @@ export const sources = {
 // Cards and photographs by key, oldest first. Entries leave only first-in-
 // first-out (a read does not refresh them) or when they fail.
 //
-// A card entry: { ready, image, png, values, users, used }. `ready` is the
-// promise of its decoded image while that is held or on its way (null once
-// released); `image` the drawn canvas or a bitmap decoded from `png`; `values`
-// what the card's drawing handed over besides its canvas; `users` the renders
-// that still draw with it; `used` when it was last asked for.
+// A card entry: { ready, image, png, storing, values, users, used }. `ready`
+// is the promise of its decoded image while that is held or on its way (null
+// once released); `image` the drawn canvas or a bitmap decoded from `png`;
+// `storing` the PNG encode under way; `values` what the card's drawing handed
+// over besides its canvas; `users` the renders that still draw with it; `used`
+// when it was last asked for.
 export const cardCache = new Map();
 export const photoCache = new Map();
 // Decoded photographs by key: the one the last render drew, and any a render
