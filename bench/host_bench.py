@@ -253,9 +253,10 @@ def main():
     report = {"machine": {"cpus": os.cpu_count(), "load_at_start": os.getloadavg(),
                           "started": datetime.datetime.utcfromtimestamp(started).isoformat() + "Z"},
               "settings": {"idle_seconds": IDLE_SECONDS, "runs": RUNS, "dates": DATES, "days": DAYS}}
-    if ONLY:
+    if ONLY and os.path.exists(out_path):
         with open(out_path) as f:
             report = json.load(f)
+    if ONLY:
         report.setdefault("remeasured", []).append(
             {"parts": ONLY, "started": datetime.datetime.utcfromtimestamp(started).isoformat() + "Z",
              "load_at_start": os.getloadavg()})

@@ -119,6 +119,75 @@ def engine_table(webkit, chromium):
     return out
 
 
+# The figures the program is held to: (label, goal, unit, lower is better).
+GOALS = {
+    "web_first": ("Web process RSS after the first wallpaper", 350, "MB"),
+    "web_growth": ("Web process RSS growth over the simulated days (last sample − first)", 50, "MB"),
+    "all_peak": ("All Selvary processes together (sum of PSS), highest sample", 550, "MB"),
+    "ratio": ("Cold render, WebKitGTK / Chromium, same page and dates, same run", 1.2, "×"),
+    "start_1920x1080": ("Start to applied wallpaper 1920x1080, median", 2.5, "s"),
+    "start_3840x2160": ("Start to applied wallpaper 3840x2160, median", 3.5, "s"),
+    "idle_host_wakeups": ("Host wake-ups in 10 minutes idle", 12, ""),
+    "idle_cpu": ("CPU time of all processes in 10 minutes idle", 0.3, "s"),
+}
+
+
+def goal_rows(host, eng):
+    """[(key, label, figure, goal, unit, met, note)] for every goal this run measured."""
+    rows = []
+
+    def add(key, figure, note="", label=None, strict=False):
+        lab, goal, unit = GOALS[key]
+        met = None if figure is None else (figure < goal if strict else figure <= goal)
+        rows.append((key, label or lab, figure, goal, unit, met, note))
+
+    samples = (host.get("memory") or {}).get("samples", [])
+    webs = [smp["web"]["rss_kb"] / 1024 for smp in samples if smp.get("web")]
+    add("web_first", webs[0] if webs else None)
+    days = (host.get("memory") or {}).get("days", "?")
+    add("web_growth", webs[-1] - webs[0] if len(webs) > 1 else None,
+        f"peak {max(webs) - webs[0]:,.0f} MB above the first sample" if len(webs) > 1 else "",
+        label=f"Web process RSS growth over {days} simulated days (last sample − first)")
+    totals = [sum(smp[r]["rss_kb"] for r in ("host", "web", "network") if smp.get(r)) / 1024 for smp in samples]
+    pss = [sum(smp[r]["pss_kb"] for r in ("host", "web", "network") if smp.get(r)) / 1024 for smp in samples]
+    # PSS shares each shared page among the processes that map it; summing RSS
+    # would count the engine's libraries (about 100 MB) once per process.
+    add("all_peak", max(pss) if pss else None, f"sum of RSS {max(totals):,.0f} MB" if totals else "")
+    for size in SIZES:
+        wk, ch = eng.get((size, "cold"), {}).get("row", {}).get("render", (None, None))
+        add("ratio", wk / ch if wk and ch else None, f"{fmt(wk, ' ms')} / {fmt(ch, ' ms')}",
+            label=f"Cold render {size}, WebKitGTK / Chromium, same page and dates, same run")
+    stw = host.get("start_to_wallpaper") or {}
+    for size in SIZES:
+        r = stw.get(size, {})
+        inst, first = r.get("installed_start_s", {}), r.get("first_start_s", {})
+        add(f"start_{size}", inst.get("median"),
+            f"installed copy, as at logon (median of {inst.get('n', 0)}); the first start, which installs "
+            f"itself first: {fmt(first.get('median'), ' s', 2)}")
+    idle = host.get("idle") or {}
+    roles = idle.get("roles") or {}
+    scale = 600 / idle["seconds"] if idle.get("seconds") else None
+    if roles.get("host") and scale:
+        add("idle_host_wakeups", roles["host"]["wakeups"] * scale,
+            f"measured {roles['host']['wakeups']} in {idle['seconds']:.0f} s" + (" (scaled to 10 min)" if scale != 1 else ""))
+    if roles and scale:
+        add("idle_cpu", idle["cpu_s_total"] * scale,
+            f"{idle['wakeups_total']:,} wake-ups in all" + (f"; measured over {idle['seconds']:.0f} s, scaled" if scale != 1 else ""),
+            strict=True)
+    return rows
+
+
+def goals_table(host, eng):
+    md = ["## Goals", "", "| Measure | This run | Goal | Met | |", "|---|---|---|---|---|"]
+    for _, label, figure, goal, unit, met, note in goal_rows(host, eng):
+        digits = 2 if unit in ("s", "×") else 0
+        sign = "<" if label.startswith("CPU") else "≤"
+        md.append(f"| {label} | {fmt(figure, (' ' + unit) if unit and unit != '×' else '', digits)} | "
+                  f"{sign} {goal:g}{(' ' + unit) if unit and unit != '×' else ''} | "
+                  f"{'–' if met is None else ('yes' if met else '**no**')} | {note} |")
+    return md
+
+
 def main():
     host = load("host.json") or {}
     chromium = load("page-chromium.json")
@@ -172,6 +241,7 @@ def main():
     ch_load = med((pageload_ch or {}).get("ms", []))
     head.append(f"| Page load to ready: WebKitGTK / Chromium | {fmt(wk_load, ' ms')} / {fmt(ch_load, ' ms')} |")
     md += head + [""]
+    md += goals_table(host, eng) + [""]
 
     # ---- 1. start
     md += ["## 1. Start to wallpaper", "",
@@ -248,7 +318,8 @@ def main():
            f"The real program at 1920 × 1080; its clock moved on by a day at a time (libfaketime, wall clock only) "
            f"and each day forced through the tray's \"Show today’s quote again\": {mem.get('days', '?')} renders of "
            "successive dates through the real page. Resident (RSS) and proportional (PSS) memory in MB. The page "
-           "keeps up to 40 decoded 3240 × 3156 card bitmaps (about 41 MB each) and up to 24 photographs.", "",
+           "keeps up to 40 cards, of which one decoded (3240 × 3156, about 41 MB) and the others as PNG "
+           "(about 1 MB each), and up to 24 photographs.", "",
            "| Day | host RSS | host PSS | web RSS | web PSS | network RSS | network PSS |", "|---|---|---|---|---|---|---|"]
     for smp in samples:
         cells = []

@@ -164,6 +164,9 @@ std::unique_ptr<WebView> WebView::create(const WebViewSettings& s) {
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
+  // The engine's memory-pressure thread reads /proc every five seconds for as
+  // long as the program runs; the page frees its large canvases itself.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -29,17 +29,14 @@ before(async () => {
       const px = points.map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data.slice(0, 3)]);
       return { type: url.slice(0, url.indexOf(',')), w: img.naturalWidth, h: img.naturalHeight, px, length: url.length, url };
     };
-    // Photographs the page asks for: every image source set to the photo route.
+    // Photographs the page asks for: every fetch of the photo route.
     // (The engine's memory cache would hide repeats from the server and from resource timing.)
     let asked = 0;
-    const src = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
-    Object.defineProperty(HTMLImageElement.prototype, 'src', {
-      ...src,
-      set(url) {
-        if (String(url).includes('/api/lectures/calendar')) asked += 1;
-        src.set.call(this, url);
-      },
-    });
+    const fetchFirst = window.fetch;
+    window.fetch = function (url, ...rest) {
+      if (String(url).includes('/api/lectures/calendar')) asked += 1;
+      return fetchFirst.call(this, url, ...rest);
+    };
     window.photoRequests = () => asked;
   });
 });
@@ -143,9 +140,11 @@ test('the same day again: no new card or photograph, the same picture; timings c
   const cold = await run(true);
   const warm = await run(true);
   const plain = await run(false);
-  for (const s of ['fonts', 'cardDraw', 'cardEncode', 'cardDecode', 'photo', 'pageDraw', 'compose', 'jpeg', 'total']) {
+  for (const s of ['fonts', 'cardDraw', 'photo', 'pageDraw', 'compose', 'jpeg', 'total']) {
     assert.ok(Number.isFinite(cold.steps[s]) && cold.steps[s] >= 0, `cold ${s}: ${cold.steps[s]}`);
   }
+  // The card goes onto the page from its own canvas: no PNG on the way.
+  for (const s of ['cardEncode', 'cardDecode']) assert.equal(cold.steps[s], undefined, `cold ${s}`);
   assert.ok(cold.steps.total >= cold.steps.pageDraw + cold.steps.jpeg);
   for (const s of ['cardDraw', 'cardEncode', 'cardDecode']) assert.equal(warm.steps[s], undefined, `warm ${s}`);
   assert.equal(warm.photos, cold.photos, 'no second download of the photograph');

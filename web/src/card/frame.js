@@ -97,9 +97,14 @@ export function createFrame() {
 // The first renderer's frame values, read by the wide layouts.
 export const wideFrame = createFrame();
 
-export function encodePng(canvas) {
-  return timeStep('cardEncode', () => new Promise((resolve) => canvas.toBlob(resolve, 'image/png'))).then((blob) => {
+// The canvas as a PNG blob.
+export function pngOf(canvas) {
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png')).then((blob) => {
     if (!blob) throw new Error('no image');
     return blob;
   });
+}
+
+export function encodePng(canvas) {
+  return timeStep('cardEncode', () => pngOf(canvas));
 }

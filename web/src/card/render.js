@@ -1,10 +1,11 @@
 // The card renderer: draws the quote card of a style on a canvas of its own
-// and hands it back as a PNG. Style 9 has a renderer of its own.
+// and hands it back as a PNG, or as the canvas itself for a caller that draws
+// it straight onto a page. Style 9 has a renderer of its own.
 import { themeColor } from './color.js';
 import { listenLinkOf, loadCardFonts, newCardCanvas, encodePng, themeFallback, wideFrame } from './frame.js';
 import { layoutFor } from './layouts/index.js';
 import { drawListenCode, loadEncoder, loadLogo } from './listen.js';
-import { renderStyle9Card } from './style9.js';
+import { drawStyle9Card } from './style9.js';
 
 const ownRendererStyle = 9;
 
@@ -15,11 +16,12 @@ async function listenTools(link) {
   return { encoder: encoder ?? null, logo };
 }
 
-// The card as a PNG, and where its listen code lies ({ spot, count, styled,
-// below } in card units, or null when it has none) so that a picture made of
-// the card can redraw the code sharp at its own pixel size.
-export async function renderCardWithCode(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
-  if (style === ownRendererStyle) return renderStyle9Card(quote, style, theme, scale, wide, height);
+// The card drawn: { canvas, code }. `code` is where its listen code lies
+// ({ spot, count, styled, below } in card units, or null when it has none), so
+// that a picture made of the card can redraw the code sharp at its own pixel
+// size.
+export async function drawCard(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
+  if (style === ownRendererStyle) return drawStyle9Card(quote, style, theme, scale, wide, height);
   const label = themeFallback(quote, theme);
   await loadCardFonts();
   const { canvas, ctx, cardH } = newCardCanvas(scale, height);
@@ -33,9 +35,11 @@ export async function renderCardWithCode(quote, style, theme = quote.theme, scal
   ctx.textBaseline = 'alphabetic';
   const spot = layout(ctx, quote, encoder !== null, label);
   const code = encoder && link ? drawListenCode(ctx, encoder, link, spot, logo, themeColor(label)) : null;
-  return { png: await encodePng(canvas), code };
+  return { canvas, code };
 }
 
-export async function renderCard(...args) {
-  return (await renderCardWithCode(...args)).png;
+// The card as a PNG blob.
+export async function renderCard(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
+  const { canvas } = await drawCard(quote, style, theme, scale, wide, height);
+  return encodePng(canvas);
 }

@@ -5,7 +5,7 @@ import { mixColor, themeColor } from './color.js';
 import { drawLotus, roundRectPath } from './draw.js';
 import { nameStack, serifStack } from './fonts.js';
 import {
-  createFrame, encodePng, listenLinkOf, loadCardFonts, newCardCanvas, themeFallback, wideFactor, wideMinSize, labelBonus,
+  createFrame, listenLinkOf, loadCardFonts, newCardCanvas, themeFallback, wideFactor, wideMinSize, labelBonus,
 } from './frame.js';
 import { cleanTitle, datePlaceText, firstGrapheme, shortenToWidth, wrapWords } from './text.js';
 import { drawListenCode, loadEncoder, logoLoader } from './listen.js';
@@ -364,10 +364,10 @@ export function setStyle9Frame(height) {
   return frame.set(height);
 }
 
-// Renders a style-9 card to a PNG blob and its code's place, with the same
-// steps in the same order as the other card renderer; only the layout and the
-// code variant differ.
-export async function renderStyle9Card(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
+// Draws a style-9 card ({ canvas, code }, as the other card renderer does),
+// with the same steps in the same order; only the layout and the code variant
+// differ.
+export async function drawStyle9Card(quote, style, theme = quote.theme, scale = 1, wide = true, height = 1080) {
   const label = themeFallback(quote, theme);
   await loadCardFonts();
   const { canvas, ctx } = newCardCanvas(scale, height);
@@ -378,5 +378,5 @@ export async function renderStyle9Card(quote, style, theme = quote.theme, scale 
   frame.set(height);
   const spot = style9Layout(ctx, quote, !!encoder, label);
   const code = encoder && link ? drawListenCode(ctx, encoder, link, spot, logo, themeColor(label), takeCodeStyle()) : null;
-  return { png: await encodePng(canvas), code };
+  return { canvas, code };
 }

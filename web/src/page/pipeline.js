@@ -1,16 +1,20 @@
 // The page pipeline: fonts, geometry, the day's card and photograph through two
 // small caches, then the page design draws the page.
 
-import { renderCardWithCode } from '../card/render.js';
-import { cardHeightOf, wideW } from '../card/frame.js';
+import { drawCard } from '../card/render.js';
+import { cardHeightOf, pngOf, wideW } from '../card/frame.js';
 import { serifStack, sansStack, titleStack } from '../card/fonts.js';
 import { pageGeometry } from './geometry.js';
 import { designById } from './designs.js';
-import { noteStep, stepTotal, stopwatch, timeStep, timeSync } from './timings.js';
+import { noteStep, noteValue, stopwatch, timeStep, timeSync } from './timings.js';
 
 // Day indexes are read in a leap year, so every index 1 to 366 is a date.
 export const calendarYear = 2028;
 const cardCacheSize = 40;
+// Decoded cards held at once. A card at scale 2 is 3240 × 3156 pixels (41 MB);
+// every cached card is also kept as its PNG (about 1 MB) and decoded again
+// when it is asked for after another card has taken its place.
+export const decodedCardLimit = 1;
 const photoCacheSize = 24;
 const cardScale = 2;
 const photoRoute = '/api/lectures/calendar?photo=';
@@ -38,21 +42,49 @@ export const pageDefaults = Object.freeze({
 });
 
 // Where cards and photographs come from; tests replace these to watch the caches.
-// The card renderer answers with { png, code }.
 export const sources = {
-  renderCard: renderCardWithCode,
+  drawCard,
+  storeCard: (canvas) => pngOf(canvas),
   decodeCard: (blob) => createImageBitmap(blob),
-  newImage: () => new Image(),
+  fetchPhoto: (url) =>
+    fetch(url).then((r) => {
+      if (!r.ok) throw new Error(`photo ${r.status}`);
+      return r.blob();
+    }),
+  decodePhoto: (blob) => createImageBitmap(blob),
+  // Work for after the current render: it runs once the picture has been handed over.
+  later: (fn) => setTimeout(fn, 0),
 };
 
-// Pending card bitmaps and photographs by key, oldest first. Entries leave only
-// first-in-first-out (a read does not refresh them) or when they fail.
+// Cards and photographs by key, oldest first. Entries leave only first-in-
+// first-out (a read does not refresh them) or when they fail.
+//
+// A card entry: { ready, image, png, storing, values, users, used }. `ready`
+// is the promise of its decoded image while that is held or on its way (null
+// once released); `image` the drawn canvas or a bitmap decoded from `png`;
+// `storing` the PNG encode under way; `values` what the card's drawing handed
+// over besides its canvas; `users` the renders that still draw with it; `used`
+// when it was last asked for.
 export const cardCache = new Map();
 export const photoCache = new Map();
+// Decoded photographs by key: the one the last render drew, and any a render
+// under way is drawing.
+const decodedPhotos = new Map();
+let rendersUnderWay = 0;
+// Card entries pushed out of the cache while a render still drew with them.
+const retiredCards = new Set();
+let useClock = 0;
+let cardsDrawn = 0;
 
 function remember(cache, limit, key, pending) {
   cache.set(key, pending);
-  if (cache.size > limit) cache.delete(cache.keys().next().value);
+  if (cache.size > limit) {
+    const oldest = cache.keys().next().value;
+    const gone = cache.get(oldest);
+    cache.delete(oldest);
+    return gone;
+  }
+  return null;
 }
 
 // Drops a failed entry, unless the key has since been evicted and filled again.
@@ -79,42 +111,180 @@ export function preloadFonts() {
   return fontsPending;
 }
 
-export function cardBitmap(quote, style, scale, height) {
-  const key = `${quote.id}|${style}|${scale}|${height}`;
-  const held = cardCache.get(key);
-  if (held) return held;
-  const elapsed = stopwatch();
-  const encodedBefore = stepTotal('cardEncode');
-  const pending = new Promise((ok) => ok(sources.renderCard(quote, style, quote.theme, scale, true, height)))
-    .then(({ png, code }) => {
-      // The card renderer reports its PNG encode itself; the rest of its time is drawing.
-      noteStep('cardDraw', elapsed() - (stepTotal('cardEncode') - encodedBefore));
-      return timeStep('cardDecode', () => sources.decodeCard(png)).then((image) => ({ image, code }));
-    })
-    .catch((err) => {
-      forget(cardCache, key, pending);
-      throw err;
-    });
-  remember(cardCache, cardCacheSize, key, pending);
-  return pending;
+// Card entries whose decoded image is held or on its way.
+function decodedCards() {
+  return [...cardCache.values(), ...retiredCards].filter((e) => e.ready);
 }
 
+// The number of decoded cards the page holds now.
+export function decodedCardCount() {
+  return decodedCards().filter((e) => e.image).length;
+}
+
+function releaseCard(entry) {
+  const { image } = entry;
+  entry.image = null;
+  entry.ready = null;
+  retiredCards.delete(entry);
+  // A large canvas or bitmap holds its pixels until collected unless emptied now.
+  if (typeof image?.close === 'function') image.close();
+  else if (image) image.width = 0;
+}
+
+// The card's PNG, made once; the encode runs after a render, off its path.
+function storeCard(entry) {
+  if (entry.png || !entry.image) return Promise.resolve();
+  if (!entry.storing) {
+    entry.storing = new Promise((ok) => ok(sources.storeCard(entry.image)))
+      .then((png) => {
+        entry.png = png;
+      })
+      .catch(() => {}) // kept decoded; tried again after the next render
+      .finally(() => {
+        entry.storing = null;
+      });
+  }
+  return entry.storing;
+}
+
+// Stores and releases the decoded cards beyond the `keep` most recently used
+// (leaving `except` aside). A card that a render still draws with stays.
+async function trimDecoded(keep, except = null) {
+  for (const old of [...retiredCards]) if (old.users === 0) releaseCard(old);
+  const held = decodedCards()
+    .filter((e) => e !== except && e.image)
+    .sort((a, b) => b.used - a.used);
+  for (const old of held.slice(Math.max(0, keep))) {
+    if (old.users > 0) continue;
+    await storeCard(old);
+    if (old.png && old.users === 0 && old.image) releaseCard(old);
+  }
+}
+
+// Before another card is decoded, the others make room for it.
+const makeRoomFor = (entry) => trimDecoded(decodedCardLimit - 1, entry);
+
+function drawInto(entry, key, quote, style, scale, height) {
+  return makeRoomFor(entry)
+    .then(() => {
+      const elapsed = stopwatch();
+      return Promise.resolve(sources.drawCard(quote, style, quote.theme, scale, true, height)).then((card) => {
+        noteStep('cardDraw', elapsed());
+        cardsDrawn += 1;
+        const { canvas, ...values } = card;
+        entry.image = canvas;
+        entry.values = values;
+        return canvas;
+      });
+    })
+    .catch((err) => {
+      forget(cardCache, key, entry);
+      entry.ready = null;
+      throw err;
+    });
+}
+
+function decodeInto(entry, key) {
+  return makeRoomFor(entry)
+    .then(() => timeStep('cardDecode', () => sources.decodeCard(entry.png)))
+    .then((image) => {
+      entry.image = image;
+      return image;
+    })
+    .catch((err) => {
+      forget(cardCache, key, entry);
+      entry.ready = null;
+      throw err;
+    });
+}
+
+let settling = false;
+
+// After the last render that drew with a card: every decoded card gets its
+// PNG, so that the next new card can take its place without waiting for an
+// encode, and the cards beyond the limit are let go.
+function settleCards() {
+  if (settling) return;
+  settling = true;
+  sources.later(() => {
+    settling = false;
+    const all = [...cardCache.values(), ...retiredCards];
+    if (all.some((e) => e.users > 0)) return;
+    Promise.all(all.map(storeCard)).then(() => trimDecoded(decodedCardLimit));
+  });
+}
+
+// The day's card: { image, ...values, done }. A card with the same key is not
+// drawn again while the key is among the last `cardCacheSize`; `done()` says
+// the caller has finished drawing with `image`.
+export function cardBitmap(quote, style, scale, height) {
+  const key = `${quote.id}|${style}|${scale}|${height}`;
+  let entry = cardCache.get(key);
+  if (!entry) {
+    entry = { ready: null, image: null, png: null, storing: null, values: {}, users: 0, used: 0 };
+    const gone = remember(cardCache, cardCacheSize, key, entry);
+    if (gone?.ready) retiredCards.add(gone);
+    entry.ready = drawInto(entry, key, quote, style, scale, height);
+  } else if (!entry.ready) {
+    entry.ready = decodeInto(entry, key);
+  }
+  entry.users += 1;
+  entry.used = ++useClock;
+  let finished = false;
+  const done = () => {
+    if (finished) return;
+    finished = true;
+    entry.users -= 1;
+    settleCards();
+  };
+  return entry.ready.then(
+    (image) => ({ image, ...entry.values, done }),
+    (err) => {
+      done();
+      throw err;
+    },
+  );
+}
+
+// A photograph's bytes (a JPEG of some 35 KB), fetched once per key and kept
+// among the last `photoCacheSize`; decoded (1600 × 1067 pixels, 7 MB) only for
+// the render that draws it. Failures fail with "photo" and leave no entry.
 export function loadPhoto(n, print) {
   const key = `${n}|${print ? 'p' : 'w'}`;
-  const held = photoCache.get(key);
-  if (held) return held;
-  const pending = new Promise((ok, fail) => {
-    const img = sources.newImage();
-    img.decoding = 'async';
-    img.onload = () => ok(img);
-    img.onerror = () => {
-      forget(photoCache, key, pending);
-      fail(new Error('photo'));
-    };
-    img.src = photoRoute + n + (print ? '&q=print' : '');
-  });
-  remember(photoCache, photoCacheSize, key, pending);
-  return pending;
+  let bytes = photoCache.get(key);
+  if (!bytes) {
+    bytes = new Promise((ok) => ok(sources.fetchPhoto(photoRoute + n + (print ? '&q=print' : '')))).catch(() => {
+      forget(photoCache, key, bytes);
+      throw new Error('photo');
+    });
+    remember(photoCache, photoCacheSize, key, bytes);
+  }
+  let image = decodedPhotos.get(key);
+  if (!image) {
+    image = bytes
+      .then((blob) =>
+        Promise.resolve(sources.decodePhoto(blob)).catch(() => {
+          forget(photoCache, key, bytes);
+          throw new Error('photo');
+        }),
+      )
+      .catch((err) => {
+        forget(decodedPhotos, key, image);
+        throw err;
+      });
+    decodedPhotos.set(key, image);
+  }
+  return image;
+}
+
+// Decoded photographs other than `key` are let go, unless a render still draws.
+export function letGoOfPhotos(key) {
+  if (rendersUnderWay > 0) return;
+  for (const [k, image] of [...decodedPhotos]) {
+    if (k === key) continue;
+    decodedPhotos.delete(k);
+    image.then((img) => img.close?.(), () => {});
+  }
 }
 
 // The wallpaper's settings name the style and the design directly; per-day and
@@ -133,23 +303,43 @@ export function dateOfDay(year, day) {
 }
 
 export async function renderPage(canvas, day, settings, options) {
+  rendersUnderWay += 1;
+  try {
+    return await drawPage(canvas, day, settings, options);
+  } finally {
+    rendersUnderWay -= 1;
+    letGoOfPhotos(`${day.photo.n}|w`);
+  }
+}
+
+async function drawPage(canvas, day, settings, options) {
   await timeStep('fonts', preloadFonts);
   const G = pageGeometry(settings, options.dpi);
   const style = cardStyleFor(day.day, settings);
   const cardHeight = Math.round((wideW * G.card.h) / G.card.w);
-  const [{ image: cardImage, code }, photoImage] = await Promise.all([
-    cardBitmap(day.quote, style, cardScale, cardHeight),
+  const pendingCard = cardBitmap(day.quote, style, cardScale, cardHeight);
+  const [card, photoImage] = await Promise.all([
+    pendingCard,
     timeStep('photo', () => loadPhoto(day.photo.n, false)),
-  ]);
-  canvas.width = G.W;
-  canvas.height = G.H;
-  const ctx = canvas.getContext('2d');
-  ctx.imageSmoothingEnabled = true;
-  ctx.imageSmoothingQuality = 'high';
-  const date = dateOfDay(day.year, day.day);
-  const design = designById(chooseDesign(day.day, settings, day.photo));
-  const photoDpi = timeSync('pageDraw', () => design.draw(ctx, cardImage, day.photo, photoImage, date, G, style));
-  // The listen code's place in card units, with the card's height in them.
-  const listen = code && { ...code, cardH: cardHeightOf(cardHeight) };
-  return { photoDpi, G, listen };
+  ]).catch((err) => {
+    pendingCard.then((c) => c.done(), () => {});
+    throw err;
+  });
+  try {
+    canvas.width = G.W;
+    canvas.height = G.H;
+    const ctx = canvas.getContext('2d');
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    const date = dateOfDay(day.year, day.day);
+    const design = designById(chooseDesign(day.day, settings, day.photo));
+    const photoDpi = timeSync('pageDraw', () => design.draw(ctx, card.image, day.photo, photoImage, date, G, style));
+    // The listen code's place in card units, with the card's height in them.
+    const listen = card.code && { ...card.code, cardH: cardHeightOf(cardHeight) };
+    return { photoDpi, G, listen };
+  } finally {
+    card.done();
+    noteValue('cardsDrawn', cardsDrawn);
+    noteValue('cardsDecoded', decodedCardCount());
+  }
 }

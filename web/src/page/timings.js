@@ -6,6 +6,8 @@
 //
 // Steps: fonts, cardDraw, cardEncode, cardDecode, photo, pageDraw, compose,
 // jpeg, total. Steps that a cache spares (card, photo) are absent or small.
+// Counts beside them: cardsDrawn (cards drawn in this page life so far) and
+// cardsDecoded (decoded cards held after the render).
 
 const now = () => globalThis.performance?.now?.() ?? Date.now();
 
@@ -17,6 +19,12 @@ function sink() {
 export function noteStep(name, ms) {
   const t = sink();
   if (t) t[name] = (t[name] ?? 0) + ms;
+}
+
+// Records a figure that is not a time (a count), replacing any before.
+export function noteValue(name, value) {
+  const t = sink();
+  if (t) t[name] = value;
 }
 
 // Milliseconds recorded so far under a step (0 without a sink).
