@@ -67,9 +67,9 @@ TEST(MenuEntry, PassesDesktopFileValidate) {
   g_rmdir(dir.c_str());
 }
 
-TEST(MenuEntry, ActionsRunTheProgramWithTheTrayCommands) {
-  const std::string program = "/opt/50% off/$HOME/\"q\"/selvary";
-  std::string entry = menuEntry(program);
+// The keys a launcher reads: name, icon, the main action marked as coming
+// from the menu, and the three tray commands as actions.
+void expectMenuEntry(const std::string& entry, const std::string& program) {
   GKeyFile* kf = g_key_file_new();
   ASSERT_TRUE(g_key_file_load_from_data(kf, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
   GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(kf);
@@ -78,6 +78,7 @@ TEST(MenuEntry, ActionsRunTheProgramWithTheTrayCommands) {
   EXPECT_EQ(readKey(kf, "Desktop Entry", "Icon"), "org.venrald.Selvary");
   EXPECT_EQ(readKey(kf, "Desktop Entry", "Categories"), "Utility;");
   EXPECT_EQ(readKey(kf, "Desktop Entry", "Comment"), "A teacher's quote on your desktop every day");
+  EXPECT_EQ(readKey(kf, "Desktop Entry", "StartupNotify"), "true");
 
   // The main action: a start marked as coming from the menu.
   EXPECT_EQ(argvOf(g_app_info_get_commandline(G_APP_INFO(info))),
@@ -105,6 +106,25 @@ TEST(MenuEntry, ActionsRunTheProgramWithTheTrayCommands) {
   }
   g_object_unref(info);
   g_key_file_free(kf);
+}
+
+TEST(MenuEntry, ActionsRunTheProgramWithTheTrayCommands) {
+  expectMenuEntry(menuEntry("/opt/50% off/$HOME/\"q\"/selvary"), "/opt/50% off/$HOME/\"q\"/selvary");
+}
+
+// The package's own entry (installed in /usr/share/applications) offers the
+// same commands, and an open from the menu shows the window there too.
+TEST(MenuEntry, PackagedEntryMatchesTheOneTheProgramWrites) {
+  gchar* text = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(g_file_get_contents(SELVARY_PACKAGED_ENTRY, &text, &size, nullptr));
+  std::string entry(text, size);
+  g_free(text);
+  // TryExec hides the entry where no selvary is on the PATH, as here.
+  const std::string tryExec = "TryExec=selvary\n";
+  size_t at = entry.find(tryExec);
+  ASSERT_NE(at, std::string::npos);
+  expectMenuEntry(entry.erase(at, tryExec.size()), "selvary");
 }
 
 TEST(MenuEntry, WrittenUnderXdgDataHomeWithItsIconAndRemoved) {
