@@ -1,6 +1,8 @@
 """Runs the end-to-end suites and ends with a plain count line.
 
-usage: dbus-run-session -- python3 tests/e2e/run.py [pattern]
+usage: dbus-run-session -- python3 tests/e2e/run.py [pattern...]
+
+Each pattern names test files (test_reach.py, test_*.py); none runs them all.
 """
 
 import os
@@ -13,10 +15,11 @@ sys.path.insert(0, here)
 
 
 def main():
-    pattern = sys.argv[1] if len(sys.argv) > 1 else "test_*.py"
+    patterns = sys.argv[1:] or ["test_*.py"]
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-    suite = unittest.defaultTestLoader.discover(here, pattern=pattern, top_level_dir=here)
+    suite = unittest.TestSuite(unittest.defaultTestLoader.discover(here, pattern=p, top_level_dir=here)
+                               for p in patterns)
     started = time.monotonic()
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)

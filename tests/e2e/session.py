@@ -5,6 +5,7 @@ Used by the end-to-end tests and by `make run` on a machine without a desktop.
 """
 
 import ctypes
+import json
 import os
 import re
 import shutil
@@ -12,6 +13,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 import urllib.parse
 from datetime import datetime, timedelta, timezone
 
@@ -36,6 +38,14 @@ def adopt_orphans():
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def need_program(program):
+    """Skips a test class when the program has not been built; otherwise
+    adopts orphans (below), as every class that starts it needs."""
+    if not os.access(program, os.X_OK):
+        raise unittest.SkipTest("no program at " + program)
+    adopt_orphans()
 
 
 def wait_for(what, probe, timeout, step=0.2):
@@ -111,6 +121,42 @@ def running_from(path):
     return [p for p, _, _, exe in processes() if exe == real]
 
 
+def json_lines(path):
+    """The objects a stand-in service wrote to path, one a line; none while
+    it has written nothing."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+    except OSError:
+        return []
+
+
+def expect_ready(p):
+    """Waits until a stand-in service started with its output on a pipe says
+    it owns its name."""
+    line = p.stdout.readline().strip()
+    if line != "ready":
+        raise RuntimeError("%s said %r" % (p.args[0], line))
+    return p
+
+
+class Steps(unittest.TestCase):
+    """Test steps that build on each other and run in the order of their
+    names: a failed step skips the rest of its class."""
+    failed = False
+
+    def setUp(self):
+        if type(self).failed:
+            self.skipTest("an earlier step failed")
+
+    def run(self, result=None):
+        before = len(result.failures) + len(result.errors) if result else 0
+        out = super().run(result)
+        if result and len(result.failures) + len(result.errors) > before:
+            type(self).failed = True
+        return out
+
+
 class Session:
     """Xvfb plus private folders. The session bus is the one this process runs
     under (dbus-run-session), or a private one started here when there is none
@@ -125,6 +171,9 @@ class Session:
         self.share = os.path.join(self.root, "share")
         self.bin = os.path.join(self.root, "bin")
         self.opened = os.path.join(self.root, "opened.txt")
+        # The program's data folder where it should find it; a test of other
+        # layouts sets its own.
+        self.data = os.path.join(self.local, DATA_NAME)
         for d in (self.local, self.config, self.runtime, self.home, self.share, self.bin):
             os.makedirs(d, exist_ok=True)
         os.chmod(self.runtime, 0o700)
@@ -186,10 +235,6 @@ class Session:
 
     # The program's files.
     @property
-    def data(self):
-        return os.path.join(self.local, DATA_NAME)
-
-    @property
     def installed(self):
         return os.path.join(self.data, INSTALLED_NAME)
 
@@ -219,6 +264,25 @@ class Session:
                              env=self.env, capture_output=True, text=True, check=True)
         return out.stdout.strip()
 
+    def use_test_browser(self, data_home):
+        """Makes a test program the user's default handler for web addresses,
+        found the way the desktop finds it, by the real xdg-open: a desktop
+        entry under data_home and mimeapps.list. It writes down what it was
+        given, as the stand-in xdg-open does."""
+        os.remove(os.path.join(self.bin, "xdg-open"))
+        handler = os.path.join(self.bin, "test-browser")
+        with open(handler, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened)
+        os.chmod(handler, 0o755)
+        apps = os.path.join(data_home, "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "test-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=%s %%u\n"
+                    "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n" % handler)
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n"
+                    "x-scheme-handler/http=test-browser.desktop\n")
+
     def opened_links(self):
         try:
             with open(self.opened) as f:
@@ -233,6 +297,10 @@ class Session:
 
     def run(self, args, **kw):
         return subprocess.run(args, env=self.env, capture_output=True, text=True, **kw)
+
+    def service(self, args):
+        """Starts a stand-in service on this session's bus once it owns its name."""
+        return expect_ready(subprocess.Popen(args, env=self.env, stdout=subprocess.PIPE, text=True))
 
     def set_mode(self, width, height):
         """Switches the screen to a new size (Xvfb cannot grow past the size it
@@ -328,3 +396,11 @@ def terminate(pid):
         os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
+
+
+def end_left_over(pid):
+    """Kills a program that a test left running, if any, and collects how it
+    ended."""
+    if pid and alive(pid):
+        terminate(pid)
+        wait_exit(pid, 10)

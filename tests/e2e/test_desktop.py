@@ -8,7 +8,6 @@ and run in the order of their names; a failed step skips the rest.
 
 import filecmp
 import os
-import re
 import shutil
 import signal
 import time
@@ -45,35 +44,18 @@ def picture_size(path):
         return im.format, im.size
 
 
-class Desktop(unittest.TestCase):
-    failed = False
-
+class Desktop(S.Steps):
     @classmethod
     def setUpClass(cls):
-        if not os.access(PROGRAM, os.X_OK):
-            raise unittest.SkipTest("no program at " + PROGRAM)
-        S.adopt_orphans()
+        S.need_program(PROGRAM)
         os.makedirs(SHOTS, exist_ok=True)
         cls.s = S.Session(*FIRST_SCREEN)
         cls.pid = None  # the running instance
 
     @classmethod
     def tearDownClass(cls):
-        if cls.pid and S.alive(cls.pid):
-            S.terminate(cls.pid)
-            S.wait_exit(cls.pid, 10)
+        S.end_left_over(cls.pid)
         cls.s.close()
-
-    def setUp(self):
-        if Desktop.failed:
-            self.skipTest("an earlier step failed")
-
-    def run(self, result=None):
-        before = len(result.failures) + len(result.errors) if result else 0
-        out = super().run(result)
-        if result and len(result.failures) + len(result.errors) > before:
-            Desktop.failed = True
-        return out
 
     # helpers
     def wait_new_picture(self, old_showing, timeout=RENDER_WAIT):

@@ -21,7 +21,6 @@ PROGRAM = os.path.abspath(os.path.join(BUILD, "selvary"))
 SCREEN = (1280, 720)
 RENDER_WAIT = 150
 LISTEN = "Hear today\u2019s quote"
-HANDLER = "selvary-test-browser.desktop"
 
 
 def watch_starts(path, seconds):
@@ -35,25 +34,19 @@ def watch_starts(path, seconds):
 
 
 class Home:
-    """A session whose folders are laid out by `layout(root, env)`, which
-    returns the data folder as the program should find it."""
+    """A session whose folders are laid out by `layout(session)`, which
+    changes its environment and returns the data folder as the program
+    should find it."""
 
     def __init__(self, layout):
         self.s = S.Session(*SCREEN)
-        env = self.s.env
-        env.pop("LOCALAPPDATA", None)
-        self.data = layout(self.s.root, env)
-        self.installed = os.path.join(self.data, S.INSTALLED_NAME)
+        self.s.env.pop("LOCALAPPDATA", None)
+        self.s.data = layout(self.s)
+        self.data = self.s.data
+        self.installed = self.s.installed
         self.download = os.path.join(self.s.root, "Downloads", "selvary")
         os.makedirs(os.path.dirname(self.download))
         shutil.copy(PROGRAM, self.download)
-
-    def showing(self):
-        try:
-            with open(os.path.join(self.data, "showing.txt"), encoding="utf-8") as f:
-                return f.read()
-        except OSError:
-            return None
 
     def first_start(self, test):
         """Starts the downloaded copy; returns the pid of the one installed copy."""
@@ -68,7 +61,7 @@ class Home:
         return pid
 
     def check_wallpaper(self, test):
-        showing = S.wait_for("the first wallpaper", self.showing, RENDER_WAIT, 0.3)
+        showing = S.wait_for("the first wallpaper", self.s.showing, RENDER_WAIT, 0.3)
         key, path = showing.split("\n")
         test.assertEqual(key, "%s|%dx%d" % (S.today_ist(), *SCREEN))
         test.assertEqual(os.path.dirname(path), self.data)
@@ -82,30 +75,16 @@ class LinkedDataFolder(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        if not os.access(PROGRAM, os.X_OK):
-            raise unittest.SkipTest("no program at " + PROGRAM)
-        S.adopt_orphans()
+        S.need_program(PROGRAM)
 
-        def layout(root, env):
-            disk = os.path.join(root, "disk2", "share")
+        def layout(s):
+            disk = os.path.join(s.root, "disk2", "share")
             os.makedirs(disk)
-            link = os.path.join(root, "share-link")
+            link = os.path.join(s.root, "share-link")
             os.symlink(disk, link)
-            env["XDG_DATA_HOME"] = link
+            s.env["XDG_DATA_HOME"] = link
             # The real xdg-open, asking the user's default handler.
-            os.remove(os.path.join(root, "bin", "xdg-open"))
-            recorder = os.path.join(root, "bin", "record-link")
-            with open(recorder, "w") as f:
-                f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % os.path.join(root, "opened.txt"))
-            os.chmod(recorder, 0o755)
-            apps = os.path.join(link, "applications")
-            os.makedirs(apps)
-            with open(os.path.join(apps, HANDLER), "w") as f:
-                f.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=%s %%u\n"
-                        "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n" % recorder)
-            with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
-                f.write("[Default Applications]\nx-scheme-handler/https=%s\nx-scheme-handler/http=%s\n"
-                        % (HANDLER, HANDLER))
+            s.use_test_browser(link)
             return os.path.join(link, S.DATA_NAME)
 
         cls.h = Home(layout)
@@ -113,9 +92,7 @@ class LinkedDataFolder(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        if cls.pid and S.alive(cls.pid):
-            S.terminate(cls.pid)
-            S.wait_exit(cls.pid, 10)
+        S.end_left_over(cls.pid)
         cls.h.s.close()
 
     def listen_until_opened(self, tray, before):
@@ -137,7 +114,7 @@ class LinkedDataFolder(unittest.TestCase):
         with open(s.autostart, encoding="utf-8") as f:
             self.assertIn('\nExec="%s"\n' % h.installed, f.read())
         h.check_wallpaper(self)
-        showing = h.showing()
+        showing = s.showing()
 
         tray = s.tray(LinkedDataFolder.pid)
         link = self.listen_until_opened(tray, 0)
@@ -151,7 +128,7 @@ class LinkedDataFolder(unittest.TestCase):
         LinkedDataFolder.pid = p.pid
         again = self.listen_until_opened(s.tray(p.pid), 1)
         self.assertEqual(again, link)
-        self.assertEqual(h.showing(), showing)
+        self.assertEqual(s.showing(), showing)
         self.assertEqual(watch_starts(h.installed, 1), {p.pid})
 
 
@@ -161,17 +138,15 @@ class LinkedHomeRelativeXdg(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        if not os.access(PROGRAM, os.X_OK):
-            raise unittest.SkipTest("no program at " + PROGRAM)
-        S.adopt_orphans()
+        S.need_program(PROGRAM)
 
-        def layout(root, env):
-            real = os.path.join(root, "disk2", "ana")
+        def layout(s):
+            real = os.path.join(s.root, "disk2", "ana")
             os.makedirs(real)
-            link = os.path.join(root, "home-link")
+            link = os.path.join(s.root, "home-link")
             os.symlink(real, link)
-            env["HOME"] = link
-            env["XDG_DATA_HOME"] = "rel-data"
+            s.env["HOME"] = link
+            s.env["XDG_DATA_HOME"] = "rel-data"
             return os.path.join(link, ".local", "share", S.DATA_NAME)
 
         cls.h = Home(layout)
@@ -205,11 +180,9 @@ class NoexecDataFolder(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        if not os.access(PROGRAM, os.X_OK):
-            raise unittest.SkipTest("no program at " + PROGRAM)
+        S.need_program(PROGRAM)
         if os.geteuid() != 0 or not shutil.which("unshare"):
             raise unittest.SkipTest("mounting a file system needs root and unshare")
-        S.adopt_orphans()
         cls.s = S.Session(*SCREEN)
         cls.download = os.path.join(cls.s.root, "Downloads", "selvary")
         os.makedirs(os.path.dirname(cls.download))

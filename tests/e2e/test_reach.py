@@ -8,12 +8,10 @@ The steps of the first class build on each other and run in the order of
 their names; a failed step skips the rest.
 """
 
-import json
 import os
 import shutil
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
@@ -24,7 +22,8 @@ import session as S
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 PROGRAM = os.path.abspath(os.path.join(BUILD, "selvary"))
 SHOTS = os.path.abspath(os.path.join(BUILD, "e2e"))
-FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_services.py")
+FAKE_NOTIFICATIONS = os.path.abspath(os.path.join(BUILD, "fake_notifications"))
+FAKE_WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_watcher.py")
 PYTHON = "/usr/bin/python3"
 
 SCREEN = (1920, 1080)
@@ -34,76 +33,30 @@ WINDOW_NAME = "^Selvary$"
 REMOVED = "Selvary will no longer start when you log in. Your current wallpaper stays until you change it."
 
 
-def start_fake(s, kind, record):
-    p = subprocess.Popen([PYTHON, FAKES, kind, record], env=s.env, stdout=subprocess.PIPE, text=True)
-    if p.stdout.readline().strip() != "ready":
-        raise RuntimeError("the fake %s service did not start" % kind)
-    return p
-
-
-def records(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return [json.loads(line) for line in f]
-    except OSError:
-        return []
-
-
 def stop(p):
     if p and p.poll() is None:
         p.terminate()
         p.wait(5)
 
 
-class Steps(unittest.TestCase):
-    failed = False
-
-    def setUp(self):
-        if type(self).failed:
-            self.skipTest("an earlier step failed")
-
-    def run(self, result=None):
-        before = len(result.failures) + len(result.errors) if result else 0
-        out = super().run(result)
-        if result and len(result.failures) + len(result.errors) > before:
-            type(self).failed = True
-        return out
-
-
-class NoTrayHost(Steps):
+class NoTrayHost(S.Steps):
     @classmethod
     def setUpClass(cls):
-        if not os.access(PROGRAM, os.X_OK):
-            raise unittest.SkipTest("no program at " + PROGRAM)
-        S.adopt_orphans()
+        S.need_program(PROGRAM)
         os.makedirs(SHOTS, exist_ok=True)
         # Its own bus: no tray host and no notification service but ours.
         s = cls.s = S.Session(*SCREEN, own_bus=True)
         s.env["XDG_CURRENT_DESKTOP"] = "GNOME"
         cls.notices = os.path.join(s.root, "notices.jsonl")
-        cls.fake = start_fake(s, "notifications", cls.notices)
-        # The user's default handler for web addresses, found the way the
-        # desktop finds it: a desktop entry and mimeapps.list. It writes down
-        # what it was given.
-        os.remove(os.path.join(s.bin, "xdg-open"))
-        handler = os.path.join(s.bin, "test-browser")
-        with open(handler, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % s.opened)
-        os.chmod(handler, 0o755)
-        apps = os.path.join(s.share, "applications")
-        os.makedirs(apps, exist_ok=True)
-        with open(os.path.join(apps, "test-browser.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=%s %%u\n"
-                    "MimeType=x-scheme-handler/https;\n" % handler)
-        with open(os.path.join(s.config, "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
+        cls.fake = s.service([FAKE_NOTIFICATIONS, cls.notices])
+        # The user's default handler for web addresses: a test program that
+        # writes down what it was given.
+        s.use_test_browser(s.share)
         cls.pid = None
 
     @classmethod
     def tearDownClass(cls):
-        if cls.pid and S.alive(cls.pid):
-            S.terminate(cls.pid)
-            S.wait_exit(cls.pid, 10)
+        S.end_left_over(cls.pid)
         stop(cls.fake)
         cls.s.close()
 
@@ -144,7 +97,7 @@ class NoTrayHost(Steps):
         icon = os.path.join(s.share, "icons", "hicolor", "256x256", "apps", S.APP_ID + ".png")
         self.assertEqual(Image.open(icon).size, (256, 256))
 
-        notice = S.wait_for("the notice", lambda: records(self.notices), NOTICE_WAIT)
+        notice = S.wait_for("the notice", lambda: S.json_lines(self.notices), NOTICE_WAIT)
         self.assertEqual(len(notice), 1)
         self.assertEqual(notice[0]["summary"], "Selvary is running")
         self.assertIn("applications menu", notice[0]["body"])
@@ -217,7 +170,7 @@ class NoTrayHost(Steps):
         self.assertEqual(S.running_from(s.installed), [NoTrayHost.pid])
 
     def test_5_the_notice_button_opens_the_window(self):
-        notice = records(self.notices)[0]
+        notice = S.json_lines(self.notices)[0]
         self.s.bus_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                         "org.selvary.Test.Invoke", str(notice["id"]), notice["actions"][0])
         win = S.wait_for("the window", self.windows, 15)
@@ -241,7 +194,7 @@ class NoTrayHost(Steps):
         self.start_installed()
         S.wait_for("the page", lambda: S.web_processes(NoTrayHost.pid), 30)
         time.sleep(8)  # past the tray host's time
-        self.assertEqual(len(records(self.notices)), 1)  # once per login session
+        self.assertEqual(len(S.json_lines(self.notices)), 1)  # once per login session
 
     def test_7_remove_shows_the_message_ends_and_deletes_both_entries(self):
         s = self.s
@@ -299,20 +252,18 @@ class WithTrayHost(unittest.TestCase):
         try:
             notices = os.path.join(s.root, "notices.jsonl")
             items = os.path.join(s.root, "items.jsonl")
-            fakes = [start_fake(s, "notifications", notices), start_fake(s, "watcher", items)]
+            fakes = [s.service([FAKE_NOTIFICATIONS, notices]), s.service([PYTHON, FAKE_WATCHER, items])]
             # Straight from the build folder: it installs, relaunches and ends.
             self.assertEqual(s.start(PROGRAM).wait(30), 0)
             pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
-            registered = S.wait_for("the icon to register", lambda: records(items), 20)
+            registered = S.wait_for("the icon to register", lambda: S.json_lines(items), 20)
             owner = s.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                "org.freedesktop.DBus.GetConnectionUnixProcessID", registered[0]["sender"])
             self.assertIn(str(pid), owner)
             time.sleep(10)  # twice the tray host's time
-            self.assertEqual(records(notices), [])
+            self.assertEqual(S.json_lines(notices), [])
         finally:
-            if pid:
-                S.terminate(pid)
-                S.wait_exit(pid, 10)
+            S.end_left_over(pid)
             for p in fakes:
                 stop(p)
             s.close()

@@ -1,6 +1,7 @@
 """The preview tool, selvary-render: the page drawn by WebKitGTK through the
 program's own content server and page host."""
 
+import contextlib
 import json
 import os
 import subprocess
@@ -23,21 +24,29 @@ WEEK_START = "2026-12-14"
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
-def decode_qr(path):
-    """The text of the QR code in a picture, read by jsQR (npm). zbar is not
-    used here: it gives up on some codes whose middle carries the portrait,
-    which jsQR and phone scanners read thanks to the high error correction."""
+@contextlib.contextmanager
+def rgba_file(path):
+    """A picture's pixels as raw RGBA bytes in a temporary file, for the
+    readers in Node: yields the file's name, the width and the height."""
     with Image.open(path) as im:
         w, h = im.size
         raw = im.convert("RGBA").tobytes()
     with tempfile.NamedTemporaryFile(suffix=".rgba") as f:
         f.write(raw)
         f.flush()
+        yield f.name, w, h
+
+
+def decode_qr(path):
+    """The text of the QR code in a picture, read by jsQR (npm). zbar is not
+    used here: it gives up on some codes whose middle carries the portrait,
+    which jsQR and phone scanners read thanks to the high error correction."""
+    with rgba_file(path) as (name, w, h):
         script = ("const jsQR = require('jsqr'), fs = require('fs');"
                   "const r = jsQR(new Uint8ClampedArray(fs.readFileSync(process.argv[1])), %d, %d);"
                   "process.stdout.write(r ? r.data : '');") % (w, h)
-        r = subprocess.run(["node", "-e", script, f.name], capture_output=True, text=True,
-                           cwd=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+        r = subprocess.run(["node", "-e", script, name], capture_output=True, text=True,
+                           cwd=ROOT)
     assert r.returncode == 0, r.stderr
     return r.stdout
 
@@ -46,13 +55,8 @@ def read_screen_code(path):
     """What the page tests' screen-code reader finds in a picture's pixels:
     the decoded text, module count and size, grid origin and the share of
     module pixels that disagree with the code; None when there is no code."""
-    with Image.open(path) as im:
-        w, h = im.size
-        raw = im.convert("RGBA").tobytes()
-    with tempfile.NamedTemporaryFile(suffix=".rgba") as f:
-        f.write(raw)
-        f.flush()
-        r = subprocess.run(["node", os.path.join(ROOT, "tests/web/listen/screen-read-cli.mjs"), f.name, str(w), str(h)],
+    with rgba_file(path) as (name, w, h):
+        r = subprocess.run(["node", os.path.join(ROOT, "tests/web/listen/screen-read-cli.mjs"), name, str(w), str(h)],
                            capture_output=True, text=True)
     assert r.returncode == 0, r.stderr
     return json.loads(r.stdout)

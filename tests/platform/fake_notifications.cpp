@@ -1,17 +1,18 @@
 // A notification service for tests: owns org.freedesktop.Notifications on the
 // session bus and appends every Notify call to a file, one JSON object a line:
-// {"app_name":…,"summary":…,"body":…,"actions":[key, label, …]}.
+// {"id":…,"app_name":…,"summary":…,"body":…,"actions":[key, label, …]}.
 //
 //   fake_notifications RECORD_FILE [--invoke]
 //
 // Prints "ready" on standard output once it owns the name. With --invoke it
 // answers each notification that has actions as if the user had picked the
-// first one (the ActionInvoked signal, then NotificationClosed).
-#include <gio/gio.h>
-#include <glib-unix.h>
-
+// first one (the ActionInvoked signal, then NotificationClosed). Otherwise a
+// test picks one when it chooses: the extra method
+// org.selvary.Test.Invoke(u id, s key) sends ActionInvoked.
 #include <cstdio>
 #include <string>
+
+#include "fake_service.h"
 
 namespace {
 
@@ -34,13 +35,15 @@ constexpr const char* kInterfaceXml = R"(
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   </interface>
+  <interface name="org.selvary.Test">
+    <method name="Invoke"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
+  </interface>
 </node>)";
 constexpr guint32 kClosedByUser = 2;
 
 std::string recordFile;
 bool invoke = false;
 guint32 lastId = 0;
-GMainLoop* loop = nullptr;
 
 std::string json(const char* s) {
   std::string out = "\"";
@@ -61,7 +64,7 @@ std::string json(const char* s) {
 }
 
 void emit(GDBusConnection* bus, const char* signal, GVariant* params) {
-  g_dbus_connection_emit_signal(bus, nullptr, kPath, kName, signal, params, nullptr);
+  fake_service::emit(bus, kPath, kName, signal, params);
 }
 
 void onCall(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
@@ -74,8 +77,9 @@ void onCall(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, cons
     gint32 timeout;
     g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
                   &timeout);
-    std::string line = "{\"app_name\":" + json(app) + ",\"summary\":" + json(summary) + ",\"body\":" + json(body) +
-                       ",\"actions\":[";
+    guint32 id = ++lastId;
+    std::string line = "{\"id\":" + std::to_string(id) + ",\"app_name\":" + json(app) +
+                       ",\"summary\":" + json(summary) + ",\"body\":" + json(body) + ",\"actions\":[";
     std::string firstKey;
     int n = 0;
     const gchar* a;
@@ -90,7 +94,6 @@ void onCall(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, cons
       std::fputs(line.c_str(), f);
       std::fclose(f);
     }
-    guint32 id = ++lastId;
     g_dbus_method_invocation_return_value(call, g_variant_new("(u)", id));
     if (invoke && !firstKey.empty()) {
       emit(bus, "ActionInvoked", g_variant_new("(us)", id, firstKey.c_str()));
@@ -101,37 +104,15 @@ void onCall(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, cons
     g_variant_get(params, "(u)", &id);
     g_dbus_method_invocation_return_value(call, nullptr);
     emit(bus, "NotificationClosed", g_variant_new("(uu)", id, 3u));
+  } else if (g_strcmp0(method, "Invoke") == 0) {
+    emit(bus, "ActionInvoked", params);  // (us): the id and the key
+    g_dbus_method_invocation_return_value(call, nullptr);
   } else if (g_strcmp0(method, "GetCapabilities") == 0) {
     const gchar* caps[] = {"body", "actions", nullptr};
     g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
   } else {
     g_dbus_method_invocation_return_value(call, g_variant_new("(ssss)", "fake", "selvary-tests", "1", "1.2"));
   }
-}
-
-void onBus(GDBusConnection* bus, const gchar*, gpointer) {
-  static const GDBusInterfaceVTable vtable = {onCall, nullptr, nullptr, {}};
-  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
-  g_dbus_connection_register_object(bus, kPath, info->interfaces[0], &vtable, nullptr, nullptr, nullptr);
-  g_dbus_node_info_unref(info);
-}
-
-bool owned = false;
-
-void onName(GDBusConnection*, const gchar*, gpointer) {
-  owned = true;
-  std::puts("ready");
-  std::fflush(stdout);
-}
-
-void onLost(GDBusConnection*, const gchar*, gpointer) {
-  if (!owned) std::fprintf(stderr, "fake_notifications: could not own %s\n", kName);
-  g_main_loop_quit(loop);
-}
-
-gboolean onTerm(gpointer) {
-  g_main_loop_quit(loop);
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -143,10 +124,6 @@ int main(int argc, char** argv) {
   }
   recordFile = argv[1];
   invoke = argc > 2 && g_strcmp0(argv[2], "--invoke") == 0;
-  loop = g_main_loop_new(nullptr, FALSE);
-  g_unix_signal_add(SIGTERM, onTerm, nullptr);
-  g_unix_signal_add(SIGINT, onTerm, nullptr);
-  g_bus_own_name(G_BUS_TYPE_SESSION, kName, G_BUS_NAME_OWNER_FLAGS_NONE, onBus, onName, onLost, nullptr, nullptr);
-  g_main_loop_run(loop);
-  return 0;
+  fake_service::Service service{"fake_notifications", kName, kPath, kInterfaceXml, onCall};
+  return fake_service::run(service);
 }

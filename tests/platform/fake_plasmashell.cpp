@@ -8,10 +8,9 @@
 //   fake_plasmashell RECORD_FILE COMMAND [ARG...]
 //
 // Prints "ready" on standard output once it owns the name.
-#include <gio/gio.h>
-#include <glib-unix.h>
-
 #include <cstdio>
+
+#include "fake_service.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ constexpr const char* kInterfaceXml = R"(
 
 const char* recordFile = nullptr;
 char** command = nullptr;
-GMainLoop* loop = nullptr;
 
 void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
             GDBusMethodInvocation* call, gpointer) {
@@ -52,25 +50,6 @@ void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gc
   if (p) g_object_unref(p);
 }
 
-void onBus(GDBusConnection* bus, const gchar*, gpointer) {
-  static const GDBusInterfaceVTable vtable = {onCall, nullptr, nullptr, {}};
-  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
-  g_dbus_connection_register_object(bus, kPath, info->interfaces[0], &vtable, nullptr, nullptr, nullptr);
-  g_dbus_node_info_unref(info);
-}
-
-void onName(GDBusConnection*, const gchar*, gpointer) {
-  std::puts("ready");
-  std::fflush(stdout);
-}
-
-void onLost(GDBusConnection*, const gchar*, gpointer) { g_main_loop_quit(loop); }
-
-gboolean onTerm(gpointer) {
-  g_main_loop_quit(loop);
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,10 +59,6 @@ int main(int argc, char** argv) {
   }
   recordFile = argv[1];
   command = argv + 2;
-  loop = g_main_loop_new(nullptr, FALSE);
-  g_unix_signal_add(SIGTERM, onTerm, nullptr);
-  g_unix_signal_add(SIGINT, onTerm, nullptr);
-  g_bus_own_name(G_BUS_TYPE_SESSION, kName, G_BUS_NAME_OWNER_FLAGS_NONE, onBus, onName, onLost, nullptr, nullptr);
-  g_main_loop_run(loop);
-  return 0;
+  fake_service::Service service{"fake_plasmashell", kName, kPath, kInterfaceXml, onCall};
+  return fake_service::run(service);
 }

@@ -79,7 +79,7 @@ TEST_F(NotifyTest, SummaryBodyAndActionReachTheServiceIntact) {
   const std::string body = "Today's picture: /home/o'brien/Jos\u00e9 \"x\"\\y/quote-3.jpg";
   ASSERT_TRUE(selvary::desktop::notify("Selvary", body, "Open the folder", [] {}));
   EXPECT_EQ(slurp(record),
-            "{\"app_name\":\"Selvary\",\"summary\":\"Selvary\",\"body\":"
+            "{\"id\":1,\"app_name\":\"Selvary\",\"summary\":\"Selvary\",\"body\":"
             "\"Today's picture: /home/o'brien/Jos\u00e9 \\\"x\\\"\\\\y/quote-3.jpg\","
             "\"actions\":[\"selvary-action\",\"Open the folder\"]}\n");
 }

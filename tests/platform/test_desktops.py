@@ -22,25 +22,17 @@ import urllib.parse
 
 from PIL import Image
 
-BUILD = os.path.abspath(sys.argv.pop(1)) if __name__ == "__main__" else os.environ["SELVARY_BUILD"]
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import session as S  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv.pop(1)) if __name__ == "__main__" else os.environ["SELVARY_BUILD"]
 PROBE = os.path.join(BUILD, "wallpaper_probe")
 WIDTH, HEIGHT = 1280, 720
 # The picture's colour, unlike any desktop's default background.
 COLOUR = (212, 40, 150)
 # An unprivileged user for sway, which refuses to run as root.
 SWAY_USER = "selvary-sway"
-
-
-def wait_for(what, probe, timeout=20, step=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise TimeoutError("gave up waiting for " + what)
-        time.sleep(step)
 
 
 def gvariant_string(text):
@@ -151,22 +143,23 @@ class Private:
         env = {"PATH": os.environ["PATH"], "HOME": self.root, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
         self.start(prefix + ["sway", "-c", conf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = wait_for("sway's socket", lambda: [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")])
-        wait_for("sway's display", lambda: os.path.exists(os.path.join(runtime, "wayland-1")))
+        socket = S.wait_for("sway's socket", lambda: [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")], 20)
+        S.wait_for("sway's display", lambda: os.path.exists(os.path.join(runtime, "wayland-1")), 20)
         self.env.update(SWAYSOCK=os.path.join(runtime, socket[0]), WAYLAND_DISPLAY="wayland-1",
                         XDG_RUNTIME_DIR=runtime)
 
     def service(self, args):
         """Starts a stand-in service and waits until it owns its name."""
-        p = self.start(args, stdout=subprocess.PIPE, text=True)
-        self.assert_line(p, "ready")
-        return p
+        return S.expect_ready(self.start(args, stdout=subprocess.PIPE, text=True))
 
-    @staticmethod
-    def assert_line(p, expected):
-        line = p.stdout.readline().strip()
-        if line != expected:
-            raise RuntimeError("%s said %r" % (p.args[0], line))
+    def plasmashell(self, desktops):
+        """The stand-in plasmashell, its scripts run in V8 against a model of
+        plasmashell's objects with that many desktops; returns where the last
+        script and the desktops' state are written."""
+        record, state = os.path.join(self.root, "script.js"), os.path.join(self.root, "desktops.json")
+        self.service([os.path.join(BUILD, "fake_plasmashell"), record, shutil.which("node"),
+                      os.path.join(HERE, "plasma_desktops.mjs"), state, str(desktops)])
+        return record, state
 
     def probe(self, *args, env=None):
         out = subprocess.run([PROBE, *args], env=env or self.env, capture_output=True, text=True, timeout=120)
@@ -189,10 +182,6 @@ class Private:
             if p.stdout:
                 p.stdout.close()
         shutil.rmtree(self.root, ignore_errors=True)
-
-
-def uri_of(path):
-    return "file://" + urllib.parse.quote(path)
 
 
 class DesktopTable(unittest.TestCase):
@@ -300,11 +289,11 @@ class DesktopTable(unittest.TestCase):
             return os.path.exists(shot) and pixel_near(shot, (WIDTH // 2, HEIGHT // 2), colour)[0]
         # xfdesktop writes its own default backdrop once it is up; a change
         # made before that would be overwritten, so that is waited for.
-        wait_for("xfdesktop's default backdrop", lambda: any(
+        S.wait_for("xfdesktop's default backdrop", lambda: any(
             k.endswith("last-image") for k in self.xfconf()), timeout=40, step=0.5)
         path = s.picture()
         self.assertApplied(s.probe(path), "Xfce")
-        wait_for("xfdesktop to show the picture", lambda: root_has(COLOUR), timeout=40, step=0.5)
+        S.wait_for("xfdesktop to show the picture", lambda: root_has(COLOUR), timeout=40, step=0.5)
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
             shutil.copy(shot, os.path.join(keep, "xfdesktop.png"))
@@ -315,10 +304,7 @@ class DesktopTable(unittest.TestCase):
         s = self.s
         s.bus()
         s.env.update(XDG_CURRENT_DESKTOP="KDE")
-        record = os.path.join(s.root, "script.js")
-        state = os.path.join(s.root, "desktops.json")
-        s.service([os.path.join(BUILD, "fake_plasmashell"), record, shutil.which("node"),
-                   os.path.join(HERE, "plasma_desktops.mjs"), state, "2"])
+        record, state = s.plasmashell(2)
         lockrc = os.path.join(s.env["XDG_CONFIG_HOME"], "kscreenlockerrc")
         with open(lockrc, "w") as f:
             f.write("[Daemon]\nTimeout=5\n\n[Greeter][Wallpaper][org.kde.image][General]\n"
@@ -349,8 +335,7 @@ class DesktopTable(unittest.TestCase):
         s = self.s
         s.bus()
         s.env.update(KDE_FULL_SESSION="true")
-        s.service([os.path.join(BUILD, "fake_plasmashell"), os.path.join(s.root, "script.js"), shutil.which("node"),
-                   os.path.join(HERE, "plasma_desktops.mjs"), os.path.join(s.root, "desktops.json"), "0"])
+        s.plasmashell(0)
         [[applied, desktop, reason]] = s.probe(s.picture())
         self.assertEqual((applied, desktop), ("0", "KDE Plasma"))
         self.assertIn("no desktop", reason)
@@ -372,16 +357,16 @@ class DesktopTable(unittest.TestCase):
             subprocess.run(["import", "-window", "root", shot], env=s.env, capture_output=True)
             return os.path.exists(shot) and all(pixel_near(shot, xy, colour)[0]
                                                 for xy in ((WIDTH // 2, HEIGHT // 2), (4, 4)))
-        wait_for("pcmanfm-qt to own its name", lambda: subprocess.run(
+        S.wait_for("pcmanfm-qt to own its name", lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
              "org.freedesktop.DBus.ListNames"], env=s.env, capture_output=True,
             text=True).stdout.find("pcmanfm") >= 0, timeout=30)
         self.assertApplied(s.probe(s.picture(1, size=(WIDTH // 2, HEIGHT // 2))), "LXQt")
-        wait_for("pcmanfm-qt to show the picture", lambda: root_has(COLOUR), timeout=30, step=0.5)
+        S.wait_for("pcmanfm-qt to show the picture", lambda: root_has(COLOUR), timeout=30, step=0.5)
         # The next day's picture, under its new name.
         other = (30, 160, 90)
         self.assertApplied(s.probe(s.picture(2, other, (WIDTH // 2, HEIGHT // 2))), "LXQt")
-        wait_for("pcmanfm-qt to show the next picture", lambda: root_has(other), timeout=30, step=0.5)
+        S.wait_for("pcmanfm-qt to show the next picture", lambda: root_has(other), timeout=30, step=0.5)
 
     # Real sway headless; the background read back from its pixels (grim).
     def test_sway_ipc(self):
@@ -392,9 +377,9 @@ class DesktopTable(unittest.TestCase):
         def screen_has(colour):
             subprocess.run(["grim", shot], env=s.env, capture_output=True)
             return os.path.exists(shot) and pixel_near(shot, (WIDTH // 2, HEIGHT // 2), colour)[0]
-        wait_for("sway's own background", lambda: screen_has((0x10, 0x20, 0x30)), timeout=20, step=0.3)
+        S.wait_for("sway's own background", lambda: screen_has((0x10, 0x20, 0x30)), timeout=20, step=0.3)
         self.assertApplied(s.probe(s.picture()), "sway")
-        wait_for("sway to show the picture", lambda: screen_has(COLOUR), timeout=20, step=0.3)
+        S.wait_for("sway to show the picture", lambda: screen_has(COLOUR), timeout=20, step=0.3)
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
             shutil.copy(shot, os.path.join(keep, "sway.png"))
@@ -412,7 +397,7 @@ class DesktopTable(unittest.TestCase):
         s.env.update(GDK_BACKEND="wayland")
         self.start_program(display=False)
         showing = os.path.join(s.folder, "showing.txt")
-        wait_for("the first picture", lambda: os.path.exists(showing), timeout=90, step=0.5)
+        S.wait_for("the first picture", lambda: os.path.exists(showing), timeout=90, step=0.5)
         with open(showing, encoding="utf-8") as f:
             key, path = f.read().splitlines()[:2]
         self.assertTrue(key.endswith("|%dx%d" % (WIDTH, HEIGHT)), key)
@@ -425,7 +410,7 @@ class DesktopTable(unittest.TestCase):
                 return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
         # Mean difference per pixel (0-255) between the screen and the file:
         # the same picture after scaling and JPEG, not sway's dark grey.
-        wait_for("sway to show the program's picture", lambda: difference() < 6, timeout=30, step=0.5)
+        S.wait_for("sway to show the program's picture", lambda: difference() < 6, timeout=30, step=0.5)
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
             shutil.copy(shot, os.path.join(keep, "program-on-sway.png"))
@@ -457,19 +442,14 @@ class DesktopTable(unittest.TestCase):
 
     @staticmethod
     def end_installed(installed):
-        for pid in os.listdir("/proc"):
+        for pid in S.running_from(installed):
             try:
-                if pid.isdigit() and os.readlink("/proc/%s/exe" % pid) == installed:
-                    os.kill(int(pid), signal.SIGKILL)
-            except OSError:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
                 pass
 
     def notices_said(self):
-        try:
-            with open(self.notices, encoding="utf-8") as f:
-                return [json.loads(line) for line in f]
-        except FileNotFoundError:
-            return []
+        return S.json_lines(self.notices)
 
     def test_unsupported_desktop_is_told_at_start(self):
         s = self.s
@@ -489,12 +469,12 @@ class DesktopTable(unittest.TestCase):
         subprocess.run(["glib-compile-schemas", schemas], check=True)
         s.env.update(XDG_CURRENT_DESKTOP="Hyprland", XDG_DATA_DIRS=share)
         self.start_program()
-        [notice] = wait_for("the notice", self.notices_said, timeout=60)
+        [notice] = S.wait_for("the notice", self.notices_said, timeout=60)
         self.assertEqual(notice["summary"], "Selvary cannot change the wallpaper here")
         self.assertIn("Hyprland", notice["body"])
         self.assertIn(s.folder, notice["body"])
         # Once per run: the first picture that follows is not announced again.
-        wait_for("the first picture", lambda: [n for n in os.listdir(s.folder) if n.startswith("quote-")],
+        S.wait_for("the first picture", lambda: [n for n in os.listdir(s.folder) if n.startswith("quote-")],
                  timeout=90, step=0.5)
         time.sleep(1)
         self.assertEqual(len(self.notices_said()), 1)
@@ -503,10 +483,9 @@ class DesktopTable(unittest.TestCase):
         s = self.s
         s.bus()
         s.env.update(XDG_CURRENT_DESKTOP="KDE")
-        s.service([os.path.join(BUILD, "fake_plasmashell"), os.path.join(s.root, "script.js"), shutil.which("node"),
-                   os.path.join(HERE, "plasma_desktops.mjs"), os.path.join(s.root, "desktops.json"), "0"])
+        s.plasmashell(0)
         self.start_program()
-        [notice] = wait_for("the notice", self.notices_said, timeout=90, step=0.5)
+        [notice] = S.wait_for("the notice", self.notices_said, timeout=90, step=0.5)
         self.assertEqual(notice["summary"], "Selvary could not change the wallpaper")
         picture = [n for n in os.listdir(s.folder) if n.startswith("quote-")]
         self.assertEqual(len(picture), 1)
