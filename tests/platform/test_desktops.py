@@ -448,8 +448,12 @@ class DesktopTable(unittest.TestCase):
             except ProcessLookupError:
                 pass
 
+    # No tray host runs here, so the program also says, a few seconds after
+    # start, where its commands are; only the wallpaper's notices count.
+    WALLPAPER_NOTICES = ("Selvary cannot change the wallpaper here", "Selvary could not change the wallpaper")
+
     def notices_said(self):
-        return S.json_lines(self.notices)
+        return [n for n in S.json_lines(self.notices) if n["summary"] in self.WALLPAPER_NOTICES]
 
     def test_unsupported_desktop_is_told_at_start(self):
         s = self.s
