@@ -67,6 +67,13 @@ class NoTrayHost(S.Steps):
     def windows(self, name=WINDOW_NAME):
         return self.s.run(["xdotool", "search", "--onlyvisible", "--name", name]).stdout.split()
 
+    def close_window(self, win):
+        # As a user does (there is no window manager to ask): Escape. Destroying
+        # the X window under GTK's feet instead ends the program with an X error.
+        self.s.run(["xdotool", "windowfocus", "--sync", win])
+        # (xdotool then fails to send the key's release to the window gone.)
+        self.s.run(["xdotool", "key", "--window", win, "Escape"])
+
     def wait_picture_after(self, old):
         return S.wait_for("a new wallpaper", lambda: (lambda v: v if v and v != old else None)(self.s.showing()),
                           RENDER_WAIT, 0.3)
@@ -163,7 +170,7 @@ class NoTrayHost(S.Steps):
         prop = s.run(["xprop", "-id", win[0], "_NET_STARTUP_ID"]).stdout
         self.assertIn('"test-launcher-1_TIME4242"', prop)
         # Closing it leaves the program running.
-        s.run(["xdotool", "windowclose", win[0]])
+        self.close_window(win[0])
         S.wait_for("the window to close", lambda: not self.windows(), 10)
         time.sleep(1)
         self.assertTrue(S.alive(NoTrayHost.pid))
@@ -174,7 +181,7 @@ class NoTrayHost(S.Steps):
         self.s.bus_call("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                         "org.selvary.Test.Invoke", str(notice["id"]), notice["actions"][0])
         win = S.wait_for("the window", self.windows, 15)
-        self.s.run(["xdotool", "windowclose", win[0]])
+        self.close_window(win[0])
         S.wait_for("the window to close", lambda: not self.windows(), 10)
 
     def test_6_stop_ends_it_and_a_restart_sends_no_second_notice(self):

@@ -40,6 +40,13 @@ struct SmallWindow::Impl {
     return G_SOURCE_CONTINUE;
   }
 
+  // Escape closes the window, as it closes a dialog.
+  static gboolean onKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    if (event->keyval != GDK_KEY_Escape) return FALSE;
+    gtk_window_close(GTK_WINDOW(widget));
+    return TRUE;
+  }
+
   static void onButton(GtkButton*, gpointer data) {
     auto* button = static_cast<WindowButton*>(data);
     if (button->onClick) button->onClick();
@@ -53,6 +60,7 @@ struct SmallWindow::Impl {
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_container_set_border_width(GTK_CONTAINER(window), kBorder);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), this);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(onKey), nullptr);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
     gtk_container_add(GTK_CONTAINER(window), box);
