@@ -98,7 +98,7 @@ TEST(Settle, FirstStartElsewhereInstallsStartsTheCopyAndEnds) {
 
 TEST(Settle, CopyFailsOverAnExistingInstall) {
   // The installed copy is running and cannot be replaced: it is started
-  // anyway, and ends at the instance lock.
+  // anyway, and ends at the claim of the application ID on the session bus.
   FakeSystem sys;
   sys.running = "/tmp/selvary";
   sys.copyWorks = false;

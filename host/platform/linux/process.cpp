@@ -46,7 +46,8 @@ bool copyAll(int in, int out) {
 
 void copyFile(const std::string& from, const std::string& to) {
   // A copy that runs (and so is in use) cannot be opened for writing ("Text
-  // file busy"): it stays as it is, and starting it ends at the instance lock.
+  // file busy"): it stays as it is, and starting it ends at the claim of the
+  // application ID on the session bus.
   int probe = open(to.c_str(), O_WRONLY | O_CLOEXEC);
   if (probe < 0 && errno == ETXTBSY) return;
   if (probe >= 0) close(probe);
