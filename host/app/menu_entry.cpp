@@ -7,6 +7,7 @@
 #include "app/icons.h"
 #include "app/tray_menu.h"
 #include "app/write_if_changed.h"
+#include "core/refresh.h"
 
 namespace selvary {
 namespace {
@@ -26,12 +27,6 @@ const Action kActions[] = {
     {"show-again", Command::showAgain, "--show-again"},
     {"stop", Command::stop, "--stop"},
 };
-
-std::string dataHome() {
-  // Read afresh on each call (GLib caches its own answer for the process).
-  const char* data = g_getenv("XDG_DATA_HOME");
-  return data && g_path_is_absolute(data) ? data : std::string(g_get_home_dir()) + "/.local/share";
-}
 
 std::string titleOf(Command c) {
   for (const MenuRow& row : menuRows("")) {

@@ -40,20 +40,18 @@ void makeFolders(const std::string& path) {
 
 }  // namespace
 
+std::string dataHome() {
+  // The XDG base directory rules ignore a relative XDG_DATA_HOME.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
+  return join(userHome(), ".local/share");
+}
+
 std::string home() {
   // Only absolute bases count: a relative one would name another folder in
   // every working folder, and the autostart entry could not be started from
-  // it. The XDG base directory rules ignore a relative XDG_DATA_HOME the same
-  // way; an empty or relative LOCALAPPDATA is ignored like an unset one.
-  std::string base;
-  if (const char* local = std::getenv("LOCALAPPDATA"); local && *local == '/') {
-    base = local;
-  } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    base = join(userHome(), ".local/share");
-  }
-  std::string path = join(base, kHomeName);
+  // it. An empty or relative LOCALAPPDATA is ignored like an unset one.
+  const char* local = std::getenv("LOCALAPPDATA");
+  std::string path = join(local && *local == '/' ? std::string(local) : dataHome(), kHomeName);
   makeFolders(path);
   return path;
 }

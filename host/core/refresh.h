@@ -33,6 +33,10 @@ inline constexpr const char* kStateFile = "showing.txt";
 // ignores failure and returns the path.
 std::string home();
 
+// The user's data base: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share. Read afresh on each call; creates nothing.
+std::string dataHome();
+
 // The day in India Standard Time (UTC+05:30, no daylight saving) as YYYY-MM-DD.
 std::string todayIST(std::time_t now);
 std::string todayIST();
