@@ -110,20 +110,22 @@ void PageHost::reload() {
   state_->view->reload();
 }
 
-std::string linkOfPick(const std::string& json) {
-  std::string link;
+std::string pickField(const std::string& json, const char* name) {
+  std::string text;
   JsonParser* parser = json_parser_new();
   if (json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), nullptr)) {
     JsonNode* root = json_parser_get_root(parser);
     if (root && JSON_NODE_HOLDS_OBJECT(root)) {
-      JsonNode* value = json_object_get_member(json_node_get_object(root), "link");
+      JsonNode* value = json_object_get_member(json_node_get_object(root), name);
       if (value && JSON_NODE_HOLDS_VALUE(value) && json_node_get_value_type(value) == G_TYPE_STRING) {
-        link = json_node_get_string(value);
+        text = json_node_get_string(value);
       }
     }
   }
   g_object_unref(parser);
-  return link;
+  return text;
 }
+
+std::string linkOfPick(const std::string& json) { return pickField(json, "link"); }
 
 }  // namespace selvary

@@ -57,6 +57,9 @@ class PageHost {
   std::shared_ptr<State> state_;
 };
 
+// A text field of a pick's JSON ("link", "text", "title", "when"); empty when
+// the JSON or the field is missing or the field is not a text.
+std::string pickField(const std::string& json, const char* name);
 // The "link" text of a pick's JSON; empty when there is none.
 std::string linkOfPick(const std::string& json);
 

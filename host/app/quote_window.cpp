@@ -1,19 +1,12 @@
 #include "app/quote_window.h"
 
-#include <json-glib/json-glib.h>
-
 #include <vector>
 
 #include "app/icons.h"
+#include "app/page_host.h"
 
 namespace selvary {
 namespace {
-
-std::string member(JsonObject* o, const char* name) {
-  JsonNode* n = json_object_get_member(o, name);
-  if (!n || !JSON_NODE_HOLDS_VALUE(n) || json_node_get_value_type(n) != G_TYPE_STRING) return {};
-  return json_node_get_string(n);
-}
 
 // The window's buttons: the tray's command rows, in the tray's order.
 std::vector<desktop::WindowButton> buttonsFor(const std::function<void(Command)>& command) {
@@ -28,25 +21,16 @@ std::vector<desktop::WindowButton> buttonsFor(const std::function<void(Command)>
 
 }  // namespace
 
-
 QuoteText quoteTextOf(const std::string& json) {
   QuoteText out;
-  JsonParser* parser = json_parser_new();
-  if (json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), nullptr)) {
-    JsonNode* root = json_parser_get_root(parser);
-    if (root && JSON_NODE_HOLDS_OBJECT(root)) {
-      JsonObject* o = json_node_get_object(root);
-      out.quote = member(o, "text");
-      if (!out.quote.empty()) {
-        std::string title = member(o, "title");
-        std::string when = member(o, "when");
-        out.attribution = std::string("\u2014 ") + kTeacherName;
-        if (!title.empty()) out.attribution += ", " + title;
-        if (!when.empty()) out.attribution += "\n" + when;
-      }
-    }
+  out.quote = pickField(json, "text");
+  if (!out.quote.empty()) {
+    std::string title = pickField(json, "title");
+    std::string when = pickField(json, "when");
+    out.attribution = std::string("\u2014 ") + kTeacherName;
+    if (!title.empty()) out.attribution += ", " + title;
+    if (!when.empty()) out.attribution += "\n" + when;
   }
-  g_object_unref(parser);
   return out;
 }
 
