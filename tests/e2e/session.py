@@ -316,6 +316,14 @@ class Session:
             self.run(["xrandr", "--addmode", output, name], check=True)
         self.run(["xrandr", "--output", output, "--mode", name], check=True)
 
+    def press(self, win, key):
+        """Gives a window the keyboard focus and presses and releases a key, as a
+        user does. The key goes through the server (XTEST) to whichever window
+        has the focus, so its release is sent even when the press closes the
+        window; a key left down would repeat into the next window to show."""
+        self.run(["xdotool", "windowfocus", "--sync", win], check=True)
+        self.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", "-display", self.display, path], check=True)
 

@@ -234,8 +234,7 @@ class Desktop(S.Steps):
         s.screenshot(os.path.join(SHOTS, "remove-dialog.png"))
         self.assertTrue(S.alive(Desktop.pid))  # still waiting for the user
         # The user presses OK.
-        s.run(["xdotool", "windowfocus", "--sync", win[0]], check=True)
-        s.run(["xdotool", "key", "--window", win[0], "Return"], check=True)
+        s.press(win[0], "Return")
         pid = Desktop.pid
         self.expect_end(pid, "remove")
         # Everything else stays.

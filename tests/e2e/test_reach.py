@@ -70,9 +70,7 @@ class NoTrayHost(S.Steps):
     def close_window(self, win):
         # As a user does (there is no window manager to ask): Escape. Destroying
         # the X window under GTK's feet instead ends the program with an X error.
-        self.s.run(["xdotool", "windowfocus", "--sync", win])
-        # (xdotool then fails to send the key's release to the window gone.)
-        self.s.run(["xdotool", "key", "--window", win, "Escape"])
+        self.s.press(win, "Escape")
 
     def wait_picture_after(self, old):
         return S.wait_for("a new wallpaper", lambda: (lambda v: v if v and v != old else None)(self.s.showing()),
@@ -212,8 +210,7 @@ class NoTrayHost(S.Steps):
         self.assertFalse(os.path.exists(s.menu_entry))
         time.sleep(1)
         s.screenshot(os.path.join(SHOTS, "remove-message-no-tray.png"))
-        s.run(["xdotool", "windowfocus", "--sync", win[0]], check=True)
-        s.run(["xdotool", "key", "--window", win[0], "Return"], check=True)
+        s.press(win[0], "Return")
         self.expect_end("--remove")
         self.assertTrue(os.path.exists(s.installed))
 
