@@ -2,7 +2,6 @@
 // runtime folder and the desktop's notification service.
 #include <glib.h>
 
-#include <memory>
 
 #include "app/tray_notice.h"
 #include "platform/linux/desktop.h"
@@ -15,6 +14,7 @@ namespace {
 struct Later {
   desktop::Tray* tray;
   std::function<void()> openWindow;
+  int triesLeft = kNoticeTries;
 };
 
 std::string envOr(const char* name) {
@@ -23,7 +23,7 @@ std::string envOr(const char* name) {
 }
 
 gboolean onTime(gpointer data) {
-  std::unique_ptr<Later> later(static_cast<Later*>(data));
+  auto* later = static_cast<Later*>(data);
   // Not GLib's runtime folder: without XDG_RUNTIME_DIR it falls back to the
   // cache folder, which outlives the login session.
   std::string marker = noticeMarkerPath(envOr("XDG_RUNTIME_DIR"), envOr("XDG_SESSION_ID"));
@@ -39,7 +39,11 @@ gboolean onTime(gpointer data) {
   };
   ops.currentDesktop = [] { return envOr("XDG_CURRENT_DESKTOP"); };
   ops.openWindow = later->openWindow;
-  noticeIfNoTray(ops);
+  if (noticeIfNoTray(ops) == NoticeOutcome::noService && --later->triesLeft > 0) {
+    g_timeout_add_seconds(static_cast<guint>(kNoticeRetryEvery.count()), onTime, later);
+  } else {
+    delete later;
+  }
   return G_SOURCE_REMOVE;
 }
 

@@ -26,11 +26,13 @@ std::string noticeMarkerPath(const std::string& runtimeDir, const std::string& s
   return runtimeDir + "/" + name;
 }
 
-bool noticeIfNoTray(const NoticeOps& ops) {
-  if (ops.trayShown() || ops.sentBefore()) return false;
-  if (!ops.notify(kNoticeSummary, noticeBody(ops.currentDesktop()), kNoticeButton, ops.openWindow)) return false;
+NoticeOutcome noticeIfNoTray(const NoticeOps& ops) {
+  if (ops.trayShown() || ops.sentBefore()) return NoticeOutcome::notNeeded;
+  if (!ops.notify(kNoticeSummary, noticeBody(ops.currentDesktop()), kNoticeButton, ops.openWindow)) {
+    return NoticeOutcome::noService;
+  }
   ops.noteSent();
-  return true;
+  return NoticeOutcome::sent;
 }
 
 }  // namespace selvary

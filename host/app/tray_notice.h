@@ -11,6 +11,11 @@ namespace selvary {
 
 // How long a tray host gets to take the icon after start-up.
 inline constexpr std::chrono::seconds kTrayHostWait{5};
+// When no notification service answers yet (one started by the session after
+// Selvary, as a sway config's `exec mako` may be), asked again this often, so
+// many times, before the notice is given up for this start.
+inline constexpr std::chrono::seconds kNoticeRetryEvery{30};
+inline constexpr int kNoticeTries = 10;
 
 inline constexpr const char* kNoticeSummary = "Selvary is running";
 inline constexpr const char* kNoticeBody =
@@ -42,8 +47,14 @@ struct NoticeOps {
   std::function<void()> openWindow;
 };
 
-// Called once the tray host's time is up. Returns whether a notice was sent.
-bool noticeIfNoTray(const NoticeOps& ops);
+enum class NoticeOutcome {
+  sent,
+  notNeeded,  // a tray shows the icon, or the notice went out earlier in this session
+  noService,  // no notification service answered: worth asking again later
+};
+
+// Called once the tray host's time is up, and again while no service answered.
+NoticeOutcome noticeIfNoTray(const NoticeOps& ops);
 
 }  // namespace selvary
 

@@ -40,19 +40,21 @@ TEST(NoTrayNotice, SentOnceWhenNoTrayTookTheIcon) {
   const std::string sent = std::string("notify ") + kNoticeSummary + " | " + noticeBody("GNOME") + " | " + kNoticeButton;
   struct Case {
     bool trayShown, sentBefore, serviceAnswers;
+    NoticeOutcome outcome;
     std::vector<std::string> log;
   } cases[] = {
-      {false, false, true, {sent, "noted"}},
-      {true, false, true, {}},                     // a tray shows the icon
-      {false, true, true, {}},                     // told earlier in this session
-      {false, false, false, {sent}},               // nobody showed it: not noted, so a later start tries again
+      {false, false, true, NoticeOutcome::sent, {sent, "noted"}},
+      {true, false, true, NoticeOutcome::notNeeded, {}},  // a tray shows the icon
+      {false, true, true, NoticeOutcome::notNeeded, {}},  // told earlier in this session
+      // Nobody showed it: not noted, so it is asked again later.
+      {false, false, false, NoticeOutcome::noService, {sent}},
   };
   for (const Case& c : cases) {
     NoticeFakes f;
     f.trayShown = c.trayShown;
     f.sentBefore = c.sentBefore;
     f.serviceAnswers = c.serviceAnswers;
-    EXPECT_EQ(noticeIfNoTray(f.ops()), !c.log.empty() && c.serviceAnswers);
+    EXPECT_EQ(noticeIfNoTray(f.ops()), c.outcome);
     EXPECT_EQ(f.log, c.log);
   }
   NoticeFakes f;

@@ -1,7 +1,8 @@
 """Selvary on a desktop with no tray host (stock GNOME): its commands from the
 command line, handed to the running program over the session bus; the
 applications-menu entry; the one notice per login session; the small window
-opened from the menu and from the notice's button. And with a tray host on the
+opened from the menu and from the notice's button; the notice asked again
+when no notification service answers yet. And with a tray host on the
 bus: the icon registers and no notice goes out.
 
 The steps of the first class build on each other and run in the order of
@@ -270,6 +271,31 @@ class WithTrayHost(unittest.TestCase):
             S.end_left_over(pid)
             for p in fakes:
                 stop(p)
+            s.close()
+
+
+class NotificationServiceLate(unittest.TestCase):
+    """No tray, and no notification service yet when the tray host's time is
+    up (a session that starts its notification daemon after Selvary): the
+    notice is asked again until one answers."""
+
+    def test_notice_goes_out_once_a_service_appears(self):
+        if not os.access(PROGRAM, os.X_OK):
+            self.skipTest("no program at " + PROGRAM)
+        s = S.Session(*SCREEN, own_bus=True)
+        pid = fake = None
+        try:
+            notices = os.path.join(s.root, "notices.jsonl")
+            self.assertEqual(s.start(PROGRAM).wait(30), 0)
+            pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
+            time.sleep(10)  # past the tray host's time: the first try found nobody
+            fake = s.service([FAKE_NOTIFICATIONS, notices])
+            notice = S.wait_for("the notice", lambda: S.json_lines(notices), 45)
+            self.assertEqual([n["summary"] for n in notice], ["Selvary is running"])
+            self.assertTrue(S.alive(pid))
+        finally:
+            S.end_left_over(pid)
+            stop(fake)
             s.close()
 
 
