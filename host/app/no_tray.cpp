@@ -14,7 +14,7 @@ namespace {
 struct Later {
   desktop::Tray* tray;
   std::function<void()> openWindow;
-  int triesLeft = kNoticeTries;
+  unsigned watch = 0;
 };
 
 std::string envOr(const char* name) {
@@ -22,13 +22,12 @@ std::string envOr(const char* name) {
   return v ? v : "";
 }
 
-gboolean onTime(gpointer data) {
-  auto* later = static_cast<Later*>(data);
+NoticeOutcome tryNotice(const Later& later) {
   // Not GLib's runtime folder: without XDG_RUNTIME_DIR it falls back to the
   // cache folder, which outlives the login session.
   std::string marker = noticeMarkerPath(envOr("XDG_RUNTIME_DIR"), envOr("XDG_SESSION_ID"));
   NoticeOps ops;
-  ops.trayShown = [&] { return later->tray->shown(); };
+  ops.trayShown = [&] { return later.tray->shown(); };
   ops.sentBefore = [&] { return !marker.empty() && desktop::fileExists(marker); };
   ops.noteSent = [&] {
     if (!marker.empty()) g_file_set_contents(marker.c_str(), "", 0, nullptr);
@@ -38,11 +37,22 @@ gboolean onTime(gpointer data) {
     return desktop::notify(summary, body, button, std::move(onButton));
   };
   ops.currentDesktop = [] { return envOr("XDG_CURRENT_DESKTOP"); };
-  ops.openWindow = later->openWindow;
-  if (noticeIfNoTray(ops) == NoticeOutcome::noService && --later->triesLeft > 0) {
-    g_timeout_add_seconds(static_cast<guint>(kNoticeRetryEvery.count()), onTime, later);
-  } else {
+  ops.openWindow = later.openWindow;
+  return noticeIfNoTray(ops);
+}
+
+gboolean onTime(gpointer data) {
+  auto* later = static_cast<Later*>(data);
+  if (tryNotice(*later) != NoticeOutcome::noService) {
     delete later;
+  } else {
+    // Kept for the watch, which may last until the program ends.
+    later->watch = desktop::watchNotificationService([later] {
+      if (later->watch && tryNotice(*later) != NoticeOutcome::noService) {
+        desktop::stopWatchingNotificationService(later->watch);
+        later->watch = 0;
+      }
+    });
   }
   return G_SOURCE_REMOVE;
 }

@@ -11,11 +11,6 @@ namespace selvary {
 
 // How long a tray host gets to take the icon after start-up.
 inline constexpr std::chrono::seconds kTrayHostWait{5};
-// When no notification service answers yet (one started by the session after
-// Selvary, as a sway config's `exec mako` may be), asked again this often, so
-// many times, before the notice is given up for this start.
-inline constexpr std::chrono::seconds kNoticeRetryEvery{30};
-inline constexpr int kNoticeTries = 10;
 
 inline constexpr const char* kNoticeSummary = "Selvary is running";
 inline constexpr const char* kNoticeBody =
@@ -50,10 +45,11 @@ struct NoticeOps {
 enum class NoticeOutcome {
   sent,
   notNeeded,  // a tray shows the icon, or the notice went out earlier in this session
-  noService,  // no notification service answered: worth asking again later
+  noService,  // no notification service answered: worth asking again when one appears
 };
 
-// Called once the tray host's time is up, and again while no service answered.
+// Called once the tray host's time is up, and again when a notification
+// service appears after none answered.
 NoticeOutcome noticeIfNoTray(const NoticeOps& ops);
 
 }  // namespace selvary
@@ -65,7 +61,9 @@ class Tray;
 namespace selvary {
 
 // On the UI thread: once the tray host's time is up, sends the notice through
-// the desktop's notification service when no tray shows the icon.
+// the desktop's notification service when no tray shows the icon; when no
+// service answers yet (a notification daemon the session starts after
+// Selvary, as a sway config's `exec mako` may), as soon as one appears.
 void noticeLaterIfNoTray(desktop::Tray& tray, std::function<void()> openWindow);
 
 }  // namespace selvary

@@ -1,8 +1,8 @@
 """Selvary on a desktop with no tray host (stock GNOME): its commands from the
 command line, handed to the running program over the session bus; the
 applications-menu entry; the one notice per login session; the small window
-opened from the menu and from the notice's button; the notice asked again
-when no notification service answers yet. And with a tray host on the
+opened from the menu and from the notice's button; the notice sent when a
+notification service appears late. And with a tray host on the
 bus: the icon registers and no notice goes out.
 
 The steps of the first class build on each other and run in the order of
@@ -277,7 +277,7 @@ class WithTrayHost(unittest.TestCase):
 class NotificationServiceLate(unittest.TestCase):
     """No tray, and no notification service yet when the tray host's time is
     up (a session that starts its notification daemon after Selvary): the
-    notice is asked again until one answers."""
+    notice goes out as soon as one takes its name on the bus."""
 
     def test_notice_goes_out_once_a_service_appears(self):
         if not os.access(PROGRAM, os.X_OK):
@@ -290,7 +290,7 @@ class NotificationServiceLate(unittest.TestCase):
             pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
             time.sleep(10)  # past the tray host's time: the first try found nobody
             fake = s.service([FAKE_NOTIFICATIONS, notices])
-            notice = S.wait_for("the notice", lambda: S.json_lines(notices), 45)
+            notice = S.wait_for("the notice", lambda: S.json_lines(notices), 20)
             self.assertEqual([n["summary"] for n in notice], ["Selvary is running"])
             self.assertTrue(S.alive(pid))
         finally:

@@ -117,7 +117,23 @@ bool notifyHere(const std::string& summary, const std::string& body, const std::
   return true;
 }
 
+void onNameAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+}
+
+void deleteCallback(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
 }  // namespace
+
+unsigned watchNotificationService(std::function<void()> onAppeared) {
+  if (!sessionBus()) return 0;
+  return g_bus_watch_name_on_connection(bus, kService, G_BUS_NAME_WATCHER_FLAGS_NONE, onNameAppeared, nullptr,
+                                        new std::function<void()>(std::move(onAppeared)), deleteCallback);
+}
+
+void stopWatchingNotificationService(unsigned watch) {
+  if (watch) g_bus_unwatch_name(watch);
+}
 
 bool notify(const std::string& summary, const std::string& body, const std::string& actionLabel,
             std::function<void()> onAction) {

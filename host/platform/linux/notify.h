@@ -15,4 +15,11 @@ namespace selvary::desktop {
 bool notify(const std::string& summary, const std::string& body, const std::string& actionLabel = "",
             std::function<void()> onAction = {});
 
+// On the UI thread: calls onAppeared (on the UI thread) whenever a
+// notification service takes its name on the session bus, at once if one has
+// it now, until stopWatchingNotificationService. Waiting costs no wake-ups:
+// the bus sends word only when the name changes hands. 0 without a bus.
+unsigned watchNotificationService(std::function<void()> onAppeared);
+void stopWatchingNotificationService(unsigned watch);
+
 }  // namespace selvary::desktop
