@@ -1,5 +1,7 @@
 #include "app/icons.h"
 
+#include <glib/gstdio.h>
+
 #include <string_view>
 
 #include "app/write_if_changed.h"
@@ -30,9 +32,12 @@ const Icon kIcons[] = {
     {256, selvary_icon_256, selvary_icon_256_end},
 };
 
-std::string iconPath(const std::string& iconsDir, int size) {
+// The name the icons had before the program had its application ID.
+constexpr const char* kOldIconName = "venrald-selvary";
+
+std::string iconPath(const std::string& iconsDir, int size, const char* name = kIconName) {
   std::string n = std::to_string(size);
-  return iconsDir + "/hicolor/" + n + "x" + n + "/apps/" + kIconName + ".png";
+  return iconsDir + "/hicolor/" + n + "x" + n + "/apps/" + name + ".png";
 }
 
 }  // namespace
@@ -42,6 +47,8 @@ std::string installIcons(const std::string& dataDir) {
   for (const Icon& icon : kIcons) {
     writeIfChanged(iconPath(dir, icon.size),
                    std::string_view(icon.begin, static_cast<size_t>(icon.end - icon.begin)));
+    // An earlier version's copies, which nothing names any more.
+    g_remove(iconPath(dir, icon.size, kOldIconName).c_str());
   }
   return dir;
 }

@@ -1,6 +1,6 @@
 // The applications-menu entry: valid for desktop-file-validate, its actions
 // run the program with the tray's commands, and a launcher reads back the
-// program's path whatever characters it holds.
+// program's path whatever characters it holds; icons under an earlier name go.
 #include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/icons.h"
 #include "app/menu_entry.h"
 
 namespace selvary {
@@ -140,6 +141,18 @@ TEST(MenuEntry, WrittenUnderXdgDataHomeWithItsIconAndRemoved) {
   removeMenuEntry();
   EXPECT_FALSE(g_file_test(menuEntryPath().c_str(), G_FILE_TEST_EXISTS));
   g_unsetenv("XDG_DATA_HOME");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(MenuEntry, IconsUnderTheOldNameAreReplaced) {
+  std::string dir = tempDir();
+  std::string apps = dir + "/icons/hicolor/48x48/apps";
+  ASSERT_EQ(g_mkdir_with_parents(apps.c_str(), 0700), 0);
+  std::string old = apps + "/venrald-selvary.png";
+  ASSERT_TRUE(g_file_set_contents(old.c_str(), "png", 3, nullptr));
+  EXPECT_EQ(installIcons(dir), dir + "/icons");
+  EXPECT_FALSE(g_file_test(old.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(g_file_test((apps + "/org.venrald.Selvary.png").c_str(), G_FILE_TEST_IS_REGULAR));
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
