@@ -2,7 +2,6 @@
 // runtime folder and the desktop's notification service.
 #include <glib.h>
 
-
 #include "app/tray_notice.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/notify.h"
@@ -46,12 +45,14 @@ gboolean onTime(gpointer data) {
   if (tryNotice(*later) != NoticeOutcome::noService) {
     delete later;
   } else {
-    // Kept for the watch, which may last until the program ends.
+    // Kept from here on (a few bytes): the watch may call on it until the
+    // program ends. Nothing runs after the watch is stopped, which may free
+    // this function.
     later->watch = desktop::watchNotificationService([later] {
-      if (later->watch && tryNotice(*later) != NoticeOutcome::noService) {
-        desktop::stopWatchingNotificationService(later->watch);
-        later->watch = 0;
-      }
+      if (later->watch == 0 || tryNotice(*later) == NoticeOutcome::noService) return;
+      unsigned watch = later->watch;
+      later->watch = 0;
+      desktop::stopWatchingNotificationService(watch);
     });
   }
   return G_SOURCE_REMOVE;
