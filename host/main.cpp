@@ -8,7 +8,7 @@
 // and the UI loop on the main thread. Every end of the program is exit code 0;
 // a start with a command ends with the command's own code.
 #include <gtk/gtk.h>
-#include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,8 +65,17 @@ void onTaskOfItsOwn(F fn) {
   std::thread(std::move(fn)).detach();
 }
 
-// A logoff or a kill ends the program like the tray's stop does.
-gboolean onEndSignal(gpointer) { endProgram(); }
+// A logoff or a kill ends the program at once, in the signal handler itself:
+// a handler that waits for the UI loop would never run while the UI thread
+// is busy (a setter, a dialog), and the session would have to kill us.
+void onEndSignal(int) { _exit(0); }
+
+void endOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &action, nullptr);
+}
 
 SettleOps realSettleOps(const std::string& icon) {
   SettleOps ops;
@@ -107,9 +116,7 @@ int main(int argc, char** argv) {
   runCommandLine(argc, argv);
   // From here on the program may be seen on the session bus: a logoff or a
   // kill ends it like the tray's stop does, also while it starts.
-  g_unix_signal_add(SIGTERM, onEndSignal, nullptr);
-  g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
-  g_unix_signal_add(SIGINT, onEndSignal, nullptr);
+  endOnSignals();
 
   // The icon files are named in the autostart entry; they are written only
   // when missing or changed.

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -580,12 +584,139 @@ TEST_F(CycleTest, TamperedStateFileNeverDeletesOtherFiles) {
   }
 }
 
+// Links planted where the cycle writes its files beside their names are
+// replaced, never followed: the files they point at keep their bytes.
+TEST_F(CycleTest, PlantedPartLinksAreNotFollowed) {
+  const fs::path outside = desk.tmp.path() / "bashrc";
+  writeText(outside, "the user's own file");
+  fs::create_directories(desk.folder);
+  fs::create_symlink(outside, desk.picture(kDay) + ".part");
+  fs::create_symlink(outside, desk.folder / "showing.txt.part");
+  drawAndApply(false, "picture");
+  EXPECT_EQ(readFile(outside), "the user's own file");
+  EXPECT_EQ(readFile(desk.picture(kDay)), jpeg("picture"));
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + desk.picture(kDay));
+  EXPECT_FALSE(fs::is_symlink(desk.picture(kDay)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(desk.folder / "showing.txt.part")));
+}
+
 TEST_F(CycleTest, FilesAreWrittenWithTheirModes) {
   mode_t old = umask(0);
   drawAndApply(false, "picture");
   umask(old);
   EXPECT_EQ(fs::status(desk.picture(kDay)).permissions(), fs::perms(0644));
   EXPECT_EQ(fs::status(desk.folder / "showing.txt").permissions(), fs::perms(0644));
+}
+
+// Stands in for the UI thread: runs what it is handed, in order, on a thread
+// of its own, as GSettings and xfconf setters are run on the real one.
+class UiThread {
+ public:
+  UiThread() : thread_([this] { run(); }) {}
+  ~UiThread() {
+    post(nullptr);
+    thread_.join();
+  }
+  // Runs fn there and waits for it, as dispatchAndWait does, but gives up
+  // after `limit` so that a test of a freeze fails instead of hanging.
+  bool runAndWait(std::function<void()> fn, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    post([fn = std::move(fn), done] {
+      fn();
+      done->set_value();
+    });
+    return finished.wait_for(limit) == std::future_status::ready;
+  }
+
+ private:
+  void post(std::function<void()> fn) {
+    std::lock_guard g(lock_);
+    queue_.push_back(std::move(fn));
+    wake_.notify_one();
+  }
+  void run() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock g(lock_);
+        wake_.wait(g, [this] { return !queue_.empty(); });
+        fn = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (!fn) return;
+      fn();
+    }
+  }
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  std::thread thread_;
+};
+
+// The setter waits for the UI thread while the UI thread reads the state and
+// presses "show again" (the window's timer, the tray): neither waits for the
+// other, and what the UI thread sees is the picture before, whole.
+TEST(CycleThreads, SetterThatWaitsForTheUiThreadNeverFreezesIt) {
+  Desk desk;
+  CycleOps ops = desk.ops();
+  Cycle* cycle = nullptr;
+  UiThread ui;
+  std::vector<CycleState> seen;
+  bool stuck = false;
+  ops.setWallpaper = [&](const std::string& path) {
+    desk.wallpapers.push_back(path);
+    bool ran = ui.runAndWait([&] {
+      seen.push_back(cycle->state());
+      cycle->check(true);
+    });
+    if (!ran) stuck = true;
+    return Applied{};
+  };
+  Cycle c(ops);
+  cycle = &c;
+  constexpr int kRounds = 5;
+  for (int i = 0; i < kRounds && !stuck; ++i) {
+    desk.now += 60;
+    std::size_t asked = desk.renders.size();
+    c.check(true);
+    ASSERT_EQ(desk.renders.size(), asked + 1);
+    desk.answer(picture(desk.key(), "round " + std::to_string(i)));
+  }
+  ASSERT_FALSE(stuck) << "the UI thread waited for the cycle while the cycle waited for it";
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRounds));
+  for (int i = 0; i < kRounds; ++i) {
+    SCOPED_TRACE(i);
+    // Still the picture before this one, and the render still under way, so
+    // the forced check from the UI thread asked for nothing.
+    EXPECT_EQ(seen[i].lastFile, i == 0 ? "" : desk.picture(kDay + 60 * i));
+    EXPECT_TRUE(seen[i].rendering);
+  }
+  EXPECT_EQ(desk.renders.size(), static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(c.state().lastFile, desk.picture(kDay + 60 * kRounds));
+  EXPECT_FALSE(c.state().rendering);
+}
+
+// A setter that takes longer than a render may: the hang timeout never drops
+// a picture that is being applied.
+TEST(CycleThreads, SlowSetterIsNotTakenForAHungRender) {
+  Desk desk;
+  CycleOps ops = desk.ops();
+  Cycle* cycle = nullptr;
+  ops.setWallpaper = [&](const std::string& path) {
+    desk.wallpapers.push_back(path);
+    desk.steady += kRenderTimeout + std::chrono::seconds(1);
+    cycle->check(false);
+    return Applied{};
+  };
+  Cycle c(ops);
+  cycle = &c;
+  c.check(false);
+  desk.answer(picture(desk.key(), "slow"));
+  EXPECT_EQ(desk.reloads, 0);
+  EXPECT_EQ(desk.renders.size(), 1u);
+  EXPECT_EQ(c.state().lastFile, desk.picture(kDay));
+  EXPECT_TRUE(desk.logged.empty());
 }
 
 TEST(TodayIST, ChangesAtMidnightInIndia) {
