@@ -32,9 +32,11 @@
 #include "app/tray_menu.h"
 #include "app/tray_notice.h"
 #include "app/ui_wallpaper.h"
+#include "core/folder_trust.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/notify.h"
 #include "platform/linux/tray.h"
 #include "platform/linux/ui_thread.h"
 #include "platform/platform.h"
@@ -51,6 +53,7 @@ constexpr const char* kCouldNotStart = "Could not start: ";
 constexpr const char* kMissingRuntime =
     "This program needs WebKitGTK 4.1, which is part of most Linux desktops. Please install it from "
     "your distribution's packages (on Debian and Ubuntu: sudo apt install libwebkit2gtk-4.1-0) and try again.";
+constexpr const char* kSettleNoticeSummary = "Selvary";
 constexpr const char* kNoDisplay = "Venrald Selvary needs a graphical desktop session (no display was found).";
 
 // Ends the process at once: no waiting for the UI loop, the ticker or a render
@@ -81,8 +84,11 @@ SettleOps realSettleOps(const std::string& icon) {
   SettleOps ops;
   ops.executable = desktop::executablePath;
   ops.home = [] { return home(); };
+  ops.folderDistrust = folderDistrust;
+  ops.pathDistrust = pathDistrust;
   ops.sameFile = desktop::sameFile;
   ops.copy = desktop::copyFile;
+  ops.fileAt = desktop::fileAt;
   ops.exists = desktop::fileExists;
   ops.start = [](const std::string& path) { return desktop::startDetached(path, kRelaunchGuard, "1"); };
   ops.takeRelaunchGuard = [] {
@@ -98,6 +104,7 @@ SettleOps realSettleOps(const std::string& icon) {
     if (!isSystemInstall(path)) writeMenuEntry(path);
   };
   ops.log = logFault;
+  ops.notice = [](const std::string& text) { desktop::notify(kSettleNoticeSummary, text); };
   return ops;
 }
 
@@ -119,8 +126,9 @@ int main(int argc, char** argv) {
   endOnSignals();
 
   // The icon files are named in the autostart entry; they are written only
-  // when missing or changed.
-  std::string iconsDir = installIcons(home());
+  // when missing or changed, and never into a data folder that is not the
+  // user's alone.
+  std::string iconsDir = folderDistrust(home()).empty() ? installIcons(home()) : "";
   if (!settle(realSettleOps(largestIcon(iconsDir)))) endProgram();
 
   const bool fromMenu = takeSignal(kFromMenuVariable);
@@ -214,8 +222,8 @@ int main(int argc, char** argv) {
   windowOps.picture = [cycle] { return cycle->state().lastFile; };
   windowOps.command = [gate](Command c) { gate->offer(c); };
   auto window = std::make_shared<QuoteWindow>(std::move(windowOps));
-  instance->setHandler([gate, window](const std::string& action, const std::string& startupId) {
-    onBusAction(action, startupId, *window, *gate);
+  instance->setHandler([gate, window](const std::string& action, const std::string& startupId, const Answer& answer) {
+    onBusAction(action, startupId, *window, *gate, answer);
   });
   if (fromMenu) window->open();
   noticeLaterIfNoTray(*trayRaw, [window] { window->open(); });

@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 
 #include "app/write_if_changed.h"
+#include "core/refresh.h"
 
 namespace selvary {
 
@@ -55,10 +56,9 @@ std::string autostartEntry(const std::string& program, const std::string& icon) 
 }
 
 std::string autostartPath() {
-  // Read afresh on each call (GLib caches its own answer for the process).
-  const char* config = g_getenv("XDG_CONFIG_HOME");
-  std::string base = config && g_path_is_absolute(config) ? config : std::string(g_get_home_dir()) + "/.config";
-  return base + "/autostart/" + kAutostartName;
+  // Read afresh on each call (GLib caches its own answer for the process,
+  // and takes a relative HOME as it is).
+  return configHome() + "/autostart/" + kAutostartName;
 }
 
 bool disabledByUser(const std::string& path) {

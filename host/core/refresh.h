@@ -29,13 +29,18 @@ inline constexpr const char* kStateFile = "showing.txt";
 
 // The per-user data folder: $LOCALAPPDATA, else $XDG_DATA_HOME, else
 // ~/.local/share, each only when it is an absolute path, joined with
-// "Venrald Selvary". Every call creates the folder and missing parents (0755),
-// ignores failure and returns the path.
+// "Venrald Selvary". Every call creates the folder and missing parents (0700),
+// ignores failure and returns the path. Whether an existing folder may be
+// trusted is folderDistrust's question (core/folder_trust.h). HOME counts
+// only when absolute; otherwise the password database names the home.
 std::string home();
 
 // The user's data base: $XDG_DATA_HOME when it is an absolute path, else
 // ~/.local/share. Read afresh on each call; creates nothing.
 std::string dataHome();
+// The user's configuration base, by the same rules: $XDG_CONFIG_HOME when
+// absolute, else ~/.config.
+std::string configHome();
 
 // The day in India Standard Time (UTC+05:30, no daylight saving) as YYYY-MM-DD.
 std::string todayIST(std::time_t now);

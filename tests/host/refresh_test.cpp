@@ -3,6 +3,7 @@
 // screen and clocks, a log, and a data folder in a temporary directory; and
 // the reading of the page's answers.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -802,7 +803,7 @@ TEST(ReadAnswer, OnlyAJpegForTheRequestedKeyIsAPicture) {
 class HomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME"}) {
+    for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"}) {
       const char* v = std::getenv(name);
       saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
       unsetenv(name);
@@ -856,11 +857,41 @@ TEST_F(HomeTest, PicksTheDataLocationAndCreatesTheFolder) {
     fs::path expected = tmp.path() / c.expected;
     EXPECT_EQ(home(), expected.string());
     ASSERT_TRUE(fs::is_directory(expected));
-    EXPECT_EQ(fs::status(expected).permissions(), fs::perms(0755));
-    EXPECT_EQ(fs::status(expected.parent_path()).permissions(), fs::perms(0755));
+    // The user's alone, whatever the umask.
+    EXPECT_EQ(fs::status(expected).permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(expected.parent_path()).permissions(), fs::perms(0700));
   }
   EXPECT_FALSE(fs::exists("xdg")) << "a folder was made relative to the working folder";
   EXPECT_FALSE(fs::exists("local"));
+}
+
+TEST_F(HomeTest, RelativeBasesAreIgnored) {
+  // A relative HOME would put the data under the working folder and give the
+  // autostart entry a path that means nothing at login.
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  std::string user = pw->pw_dir;
+  struct Case {
+    const char* what;
+    const char* home;
+    const char* xdg;
+    std::string data, config;
+  } cases[] = {
+      {"relative HOME", "user", nullptr, user + "/.local/share", user + "/.config"},
+      {"relative HOME and XDG bases", "user", "xdg", user + "/.local/share", user + "/.config"},
+      {"absolute HOME, relative XDG bases", "/home/ana", "xdg", "/home/ana/.local/share", "/home/ana/.config"},
+      {"absolute XDG bases", "user", "/x", "/x", "/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("HOME", c.home, 1);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      if (c.xdg) setenv(name, c.xdg, 1);
+      else unsetenv(name);
+    }
+    EXPECT_EQ(dataHome(), c.data);
+    EXPECT_EQ(configHome(), c.config);
+  }
 }
 
 TEST_F(HomeTest, ReturnsThePathEvenWhenTheFolderCannotBeMade) {
