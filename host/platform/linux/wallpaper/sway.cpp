@@ -11,6 +11,7 @@
 #include <string>
 
 #include "setters.h"
+#include "sway_path.h"
 
 namespace selvary::wallpaper {
 namespace {
@@ -87,48 +88,18 @@ std::string runCommand(const std::string& socketPath, const std::string& command
 
 }  // namespace
 
-// One argument of sway's "bg" as its parser takes it. sway drops every
-// unescaped quote character (a double quote outside single quotes, a single
-// quote outside double quotes) and keeps backslashes; then it expands the
-// argument like a shell word (wordexp, for "~"). So the path becomes a
-// double-quoted shell word first, and that word is then written in single
-// quotes, each of its single quotes in double quotes of their own.
-std::string swayArgument(const std::string& path) {
-  std::string word = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '\\' || c == '$' || c == '`') word += '\\';
-    word += c;
-  }
-  word += '"';
-  std::string out;
-  bool inSingle = false;
-  for (char c : word) {
-    if (c == '\'') {
-      if (inSingle) out += '\'';
-      inSingle = false;
-      out += "\"'\"";
-      continue;
-    }
-    if (!inSingle) out += '\'';
-    inSingle = true;
-    out += c;
-  }
-  if (inSingle) out += '\'';
-  return out;
-}
-
 WallpaperResult setSway(const std::string& path) {
   const char* socketPath = std::getenv("SWAYSOCK");
   if (!socketPath || !*socketPath) return {false, "", "SWAYSOCK is not set"};
   char* absolute = realpath(path.c_str(), nullptr);
   std::string full = absolute ? absolute : path;
   std::free(absolute);
-  // A command ends at a line break.
-  if (full.find('\n') != std::string::npos) return {false, "", "sway cannot take a path with a line break"};
   // sway answers success even when it cannot open the file; it only logs it.
   if (access(full.c_str(), R_OK) != 0) return {false, "", "the picture cannot be read"};
   std::string why;
-  std::string reply = runCommand(socketPath, "output * bg " + swayArgument(full) + " fill", why);
+  std::string safe = swaySafePath(full, why);
+  if (safe.empty()) return {false, "", why};
+  std::string reply = runCommand(socketPath, "output * bg " + safe + " fill", why);
   if (!why.empty()) return {false, "", why};
   // One result per command: [{"success": true}], or false with an "error".
   if (reply.find("\"success\": true") == std::string::npos && reply.find("\"success\":true") == std::string::npos)
