@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
   // The icon files are named in the autostart entry; they are written only
   // when missing or changed, and never into a data folder that is not the
   // user's alone.
-  std::string iconsDir = folderDistrust(home()).empty() ? installIcons(home()) : "";
+  const bool ownFolder = folderDistrust(home()).empty();
+  std::string iconsDir = ownFolder ? installIcons(home()) : "";
   if (!settle(realSettleOps(largestIcon(iconsDir)))) endProgram();
 
   const bool fromMenu = takeSignal(kFromMenuVariable);
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
   // After `selvary --show-again` started the program, the first page load
   // draws today's picture even when the one showing is current.
   auto forceFirst = std::make_shared<std::atomic<bool>>(showAgain);
-  page = PageHost::open(server.address(), home() + "/webview", [cycle, forceFirst] {
+  page = PageHost::open(server.address(), ownFolder ? home() + "/webview" : std::string(), [cycle, forceFirst] {
     bool force = forceFirst->exchange(false);
     onTaskOfItsOwn([cycle, force] { force ? cycle->check(true) : cycle->ready(); });
   });

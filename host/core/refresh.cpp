@@ -1,5 +1,7 @@
 #include "core/refresh.h"
 
+#include "core/folder_trust.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -223,10 +225,13 @@ void Cycle::finish(unsigned long long render, const RenderResult& result) {
 void Cycle::apply(const RenderResult& result) {
   std::string folder = dataFolder();
   std::string path = joinPath(folder, kPicturePrefix + std::to_string(clock()) + kPictureSuffix);
-  std::string error;
+  // A folder that another user owns or may write is no place for a file the
+  // desktop will read and the cycle will later delete.
+  std::string error = folderDistrust(folder);
+  if (!error.empty()) error = "the folder is not the user's alone: " + error;
   // Synced like the state that will name it: after a power cut the state
   // never names a picture that was lost.
-  if (!replaceFile(path, result.jpeg, error)) {
+  if (!error.empty() || !replaceFile(path, result.jpeg, error)) {
     {
       std::lock_guard lock(stateLock);
       applying_ = false;

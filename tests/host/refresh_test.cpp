@@ -601,7 +601,30 @@ TEST_F(CycleTest, PlantedPartLinksAreNotFollowed) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(desk.folder / "showing.txt.part")));
 }
 
+// A data folder that others may write gets no picture: the desktop is not
+// asked, the state stays, and the log says why, once.
+TEST_F(CycleTest, NoPictureIsWrittenIntoAFolderOthersMayWrite) {
+  drawAndApply(false, "mine");
+  const std::string shown = desk.picture(kDay);
+  fs::permissions(desk.folder, fs::perms(0777));
+  for (int i = 1; i <= 2; ++i) {
+    desk.now += 60;
+    drawAndApply(true, "planted?");
+    EXPECT_FALSE(fs::exists(desk.picture(kDay + 60 * i)));
+  }
+  EXPECT_EQ(desk.wallpapers, std::vector<std::string>{shown});
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + shown);
+  EXPECT_EQ(cycle.state().lastFile, shown);
+  EXPECT_FALSE(cycle.state().rendering);
+  ASSERT_EQ(desk.logged.size(), 1u);
+  EXPECT_NE(desk.logged[0].find("not the user's alone"), std::string::npos) << desk.logged[0];
+  fs::permissions(desk.folder, fs::perms(0700));
+}
+
 TEST_F(CycleTest, FilesAreWrittenWithTheirModes) {
+  // The folder as the program makes it; the umask then says nothing of the files.
+  fs::create_directories(desk.folder);
+  fs::permissions(desk.folder, fs::perms(0700));
   mode_t old = umask(0);
   drawAndApply(false, "picture");
   umask(old);
