@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kObjectPath = "/org/venrald/Selvary";
 constexpr int kForwardTimeoutMs = 10'000;
 
-const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kRemoveAction, kWindowAction};
+const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kRemoveAction, kWindowAction,
+                                kListenDayAction};
 
 }  // namespace
 

@@ -48,6 +48,7 @@ std::string menuEntry(const std::string& program) {
       "Exec=env " + kFromMenuVariable + "=1 " + exec + "\n"
       "Categories=Utility;\n"
       "StartupNotify=true\n"
+      "X-GNOME-SingleWindow=true\n"
       "Actions=";
   for (const Action& a : kActions) text += std::string(a.id) + ";";
   text += "\n";
