@@ -60,10 +60,11 @@ def node(a, depth, parent):
 
 def walk(a, depth, parent, rows):
     rows.append((a, node(a, depth, parent)))
+    role = rows[-1][1]["role"]
     for i in range(a.get_child_count()):
         c = a.get_child_at_index(i)
         if c is not None:
-            walk(c, depth + 1, rows[-1][1]["role"], rows)
+            walk(c, depth + 1, role, rows)
 
 desktop = Atspi.get_desktop(0)
 apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
@@ -169,6 +170,19 @@ class Days(S.Steps):
         self.s.screenshot(shot)
         return Image.open(shot).convert("RGB").crop((left, top, left + box[0], top + box[1]))
 
+    def keep(self, tree, name):
+        """The screen and the tree as a screen reader reads it, to look at."""
+        out = os.path.join(SHOTS, "days")
+        os.makedirs(out, exist_ok=True)
+        with open(os.path.join(out, "tree-%s.txt" % name), "w", encoding="utf-8") as f:
+            for n in tree:
+                f.write("%s%s %r%s%s%s%s\n" % ("  " * n["depth"], n["role"], n["name"],
+                                               " [text]" if "text" in n else "",
+                                               "" if n["enabled"] else " (unavailable)",
+                                             " (focused)" if n["focused"] else "",
+                                             " description=%r" % n["description"] if n["description"] else ""))
+        self.s.screenshot(os.path.join(out, name + ".png"))
+
     def window(self):
         return S.wait_for("the window", lambda: self.s.run(
             ["xdotool", "search", "--onlyvisible", "--name", "^Selvary$"]).stdout.split(), 20)[0]
@@ -182,6 +196,8 @@ class Days(S.Steps):
         env = dict(s.env, SELVARY_FROM_MENU="1")
         self.assertEqual(subprocess.run([s.installed], env=env, timeout=30).returncode, 0)
         self.window()
+        # The pointer away from the window: a tooltip would cover the picture.
+        s.run(["xdotool", "mousemove", "0", "0"], check=True)
         tree = self.wait_tree("today's quote", lambda t: self.showing_day(self.today)(t) and
                               self.quote_of(t)[1] != "")
         quote, attribution = self.quote_of(tree)
@@ -202,14 +218,7 @@ class Days(S.Steps):
         focused = [n for n in tree if n["focused"]]
         self.assertEqual([(n["role"], n["name"]) for n in focused], [("push button", "Previous day")])
 
-        out = os.path.join(SHOTS, "days")
-        os.makedirs(out, exist_ok=True)
-        with open(os.path.join(out, "tree-today.txt"), "w", encoding="utf-8") as f:
-            for n in tree:
-                f.write("%s%s %r%s%s\n" % ("  " * n["depth"], n["role"], n["name"],
-                                           "" if n["enabled"] else " (unavailable)",
-                                           " text=%r" % n["text"] if n.get("text") else ""))
-        self.window_picture(tree, os.path.join(out, "today.png"))
+        self.keep(tree, "today")
 
     def test_2_tab_goes_through_every_control_in_reading_order(self):
         win = self.window()
@@ -237,6 +246,7 @@ class Days(S.Steps):
         self.assertTrue(self.one(tree, "push button", "Today")["enabled"])
         self.assertEqual(self.one(tree, "push button", "The calendar page of " + heading(yesterday))["description"],
                          "The calendar page of this day")
+        self.keep(tree, "yesterday")
 
         # Hear this quote, pressed as a screen reader presses it: yesterday's link.
         _, link = self.reference(yesterday)
@@ -249,8 +259,7 @@ class Days(S.Steps):
         yesterday = day_before(self.today)
         mine, _ = self.reference(yesterday)
         other, _ = self.reference(day_before(self.today, 2))
-        out = os.path.join(SHOTS, "days")
-        shot = os.path.join(out, "yesterday.png")
+        shot = os.path.join(SHOTS, "days", "yesterday.png")  # kept, with the picture drawn
 
         def drawn():
             picture = self.window_picture(self.tree(), shot)

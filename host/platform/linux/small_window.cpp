@@ -10,8 +10,12 @@ namespace {
 // The picture's width in the window, in GTK's logical pixels; the quote
 // wraps at the same width.
 constexpr int kPictureWidth = 560;
-constexpr int kBorder = 18;
-constexpr int kSpacing = 12;
+// The calendar page's proportions (A5 landscape): the picture's place is
+// kept from the start, so the window does not grow when the picture comes.
+constexpr int kPageWidthMm = 210;
+constexpr int kPageHeightMm = 148;
+constexpr int kBorder = 12;
+constexpr int kSpacing = 8;
 constexpr guint kRefreshSeconds = 1;
 constexpr double kQuoteScale = 1.25;
 constexpr double kHeadingScale = 1.15;
@@ -179,7 +183,7 @@ struct SmallWindow::Impl {
     pictureButton = gtk_button_new();
     gtk_button_set_relief(GTK_BUTTON(pictureButton), GTK_RELIEF_NONE);
     picture = gtk_image_new();
-    gtk_widget_set_size_request(picture, kPictureWidth, -1);
+    gtk_widget_set_size_request(picture, kPictureWidth, (kPictureWidth * kPageHeightMm + kPageWidthMm / 2) / kPageWidthMm);
     gtk_container_add(GTK_CONTAINER(pictureButton), picture);
     g_signal_connect(pictureButton, "clicked", G_CALLBACK(onPicture), this);
     gtk_box_pack_start(GTK_BOX(box), pictureButton, FALSE, FALSE, 0);
@@ -192,20 +196,28 @@ struct SmallWindow::Impl {
     gtk_box_pack_start(GTK_BOX(box), quote, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), attribution, FALSE, FALSE, 0);
 
-    GtkWidget* grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), kSpacing / 2);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), kSpacing / 2);
-    gtk_grid_set_column_homogeneous(GTK_GRID(grid), TRUE);
     hear = button(buttons.hear);
     copy = gtk_button_new_with_label(buttons.copy.label.c_str());
     describe(copy, buttons.copy.label, buttons.copy.tooltip);
     g_signal_connect(copy, "clicked", G_CALLBACK(onCopy), this);
     std::vector<GtkWidget*> all = {hear, copy};
     for (WindowButton& b : buttons.commands) all.push_back(button(b));
+    // Two buttons a row, all as wide. Rows of boxes rather than a GtkGrid,
+    // whose children reach screen readers in the reverse order.
+    GtkSizeGroup* sameWidth = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+    GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing / 2);
+    GtkWidget* row = nullptr;
     for (size_t i = 0; i < all.size(); ++i) {
-      gtk_grid_attach(GTK_GRID(grid), all[i], static_cast<int>(i % 2), static_cast<int>(i / 2), 1, 1);
+      if (i % 2 == 0) {
+        row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kSpacing / 2);
+        gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
+      }
+      gtk_size_group_add_widget(sameWidth, all[i]);
+      bool paired = i % 2 == 1 || i + 1 < all.size();
+      gtk_box_pack_start(GTK_BOX(row), all[i], paired, paired, 0);
     }
-    gtk_box_pack_start(GTK_BOX(box), grid, FALSE, FALSE, 0);
+    g_object_unref(sameWidth);  // the widgets keep it
+    gtk_box_pack_start(GTK_BOX(box), rows, FALSE, FALSE, 0);
 
     timer = g_timeout_add_seconds(kRefreshSeconds, onTimer, this);
   }
