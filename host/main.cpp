@@ -137,9 +137,6 @@ int main(int argc, char** argv) {
   }
   // Desktops match windows to the menu entry by this class.
   gdk_set_program_class(kAppId);
-  // Every window's icon, the messages' too: without it a desktop that finds
-  // no menu entry for the window (remove has just deleted it) draws a generic one.
-  gtk_window_set_default_icon_from_file(largestIcon(iconsDir).c_str(), nullptr);
   desktop::watchScreen();
   tellIfUnsupported(home());
 

@@ -296,6 +296,22 @@ class Days(S.Steps):
         self.assertEqual(s.opened_links()[before + 1:], [link])
         self.assertEqual(S.running_from(s.installed), [])
 
+    def test_6_the_remove_message_has_the_programs_icon(self):
+        s = self.s
+        Days.pid = s.start(s.installed).pid
+        S.wait_for("the bus name", lambda: "true" in s.bus_call(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", S.APP_ID), 30)
+        remover = subprocess.Popen([s.installed, "--remove"], env=s.env, stdout=subprocess.DEVNULL)
+        win = S.wait_for("the message", lambda: s.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Venrald Selvary$"]).stdout.split(), 20)
+        icon = s.run(["xprop", "-id", win[0], "-len", "8", "_NET_WM_ICON"]).stdout
+        # The largest of the program's icons (xprop draws it as text).
+        self.assertIn("Icon (256 x 256):", icon)
+        s.press(win[0], "Return")
+        self.assertEqual(remover.wait(20), 0)
+        self.assertEqual(S.wait_exit(Days.pid, 20), 0)
+        Days.pid = None
+
 
 if __name__ == "__main__":
     sys.exit("run through tests/e2e/run.py")
