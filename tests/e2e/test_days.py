@@ -1,9 +1,10 @@
 """The window pages through past days, read the way a screen reader reads it:
 the real program under Xvfb with the real AT-SPI registry on the test
 session bus. Keys go through the X server; Hear this quote opens that day's
-link through the user's default handler; the picture shown is that day's
-page, compared with the same day drawn by selvary-render. And
-`selvary --listen --date` through the running program and by itself.
+link through the user's default handler and Copy puts its text on the
+clipboard; the picture shown is that day's page, compared with the same day
+drawn by selvary-render. And `selvary --listen --date` through the running
+program and by itself, and the remove message's window icon.
 
 The steps build on each other and run in the order of their names.
 """
@@ -80,6 +81,16 @@ if sys.argv[1] == "press":
     print(json.dumps(len(hits) == 1 and hits[0].get_action_iface().do_action(0)))
 else:
     print(json.dumps([n for _, n in rows]))
+"""
+
+CLIPBOARD = r"""
+import sys
+import gi
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, Gtk
+Gtk.init()
+sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")
 """
 
 
@@ -254,6 +265,13 @@ class Days(S.Steps):
         self.assertEqual(out.stdout.strip(), "true", out.stderr)
         opened = S.wait_for("the link", self.s.opened_links, 15)
         self.assertEqual(opened, [link])
+
+        # Copy: the quote and its attribution as plain text, read back from the clipboard.
+        quote, attribution = self.quote_of(tree)
+        out = self.s.run([PYTHON, "-c", READER, "press", "Copy"], timeout=30)
+        self.assertEqual(out.stdout.strip(), "true", out.stderr)
+        copied = S.wait_for("the clipboard", lambda: self.s.run([PYTHON, "-c", CLIPBOARD], timeout=30).stdout, 15, 0.5)
+        self.assertEqual(copied, quote + "\n" + attribution)
 
     def test_4_the_picture_is_that_days_page(self):
         yesterday = day_before(self.today)
