@@ -216,11 +216,18 @@ int main(int argc, char** argv) {
   // The same commands without a tray: the window, and the bus actions of
   // later starts (command line, applications menu).
   QuoteWindowOps windowOps;
-  windowOps.pick = [&page](std::function<void(const std::string&)> answer) {
+  windowOps.today = [] { return todayIST(); };
+  windowOps.pick = [&page](const std::string& date, std::function<void(const std::string&)> answer) {
     if (!page) return answer("");
-    page->pick(todayIST(), [answer](const std::optional<std::string>& json) { answer(json.value_or("")); });
+    page->pick(date, [answer](const std::optional<std::string>& json) { answer(json.value_or("")); });
+  };
+  windowOps.render = [&page](const std::string& date, int width, int height,
+                             std::function<void(const std::string&)> answer) {
+    if (!page) return answer("");
+    page->render(width, height, date, [answer](const RenderResult& r) { answer(r.ok() ? r.jpeg : ""); });
   };
   windowOps.picture = [cycle] { return cycle->state().lastFile; };
+  windowOps.openLink = desktop::openLink;
   windowOps.command = [gate](Command c) { gate->offer(c); };
   auto window = std::make_shared<QuoteWindow>(std::move(windowOps));
   instance->setHandler([gate, window](const std::string& action, const std::string& startupId, const Answer& answer) {

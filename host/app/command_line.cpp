@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include "app/days.h"
+#include "app/render_options.h"
+
 namespace selvary {
 namespace {
 
@@ -16,15 +19,35 @@ const Option kOptions[] = {
     {"--remove", Command::remove, "stop Selvary and no longer start it when you log in"},
 };
 constexpr const char* kHelpOption = "--help";
+constexpr const char* kDateOption = "--date";
+constexpr const char* kDateHelp = "with --listen: hear the quote of that day (today or a past day)";
+
+Invocation failed(std::string error) {
+  Invocation out;
+  out.kind = Invocation::Kind::error;
+  out.error = std::move(error);
+  return out;
+}
 
 }  // namespace
 
 Invocation parseCommandLine(const std::vector<std::string>& args) {
   Invocation out;
   bool help = false;
-  for (const std::string& arg : args) {
+  bool dated = false;
+  const std::string dateEquals = std::string(kDateOption) + "=";
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == kHelpOption) {
       help = true;
+      continue;
+    }
+    if (arg == kDateOption || arg.rfind(dateEquals, 0) == 0) {
+      if (dated) return failed("one --date at a time");
+      if (arg == kDateOption && i + 1 == args.size()) return failed("--date needs a day (YYYY-MM-DD)");
+      out.date = arg == kDateOption ? args[++i] : arg.substr(dateEquals.size());
+      if (!validDate(out.date)) return failed(dayProblem(DayCheck::malformed, out.date));
+      dated = true;
       continue;
     }
     const Option* found = nullptr;
@@ -49,10 +72,19 @@ Invocation parseCommandLine(const std::vector<std::string>& args) {
   if (help) {
     out.kind = Invocation::Kind::help;
     out.command = Command::none;
+    out.date.clear();
+  } else if (dated && out.command != Command::listen) {
+    return failed("--date goes with --listen only");
   } else if (out.command != Command::none) {
     out.kind = Invocation::Kind::command;
   }
   return out;
+}
+
+Invocation checkDate(Invocation inv, const std::string& today) {
+  if (inv.kind != Invocation::Kind::command || inv.date.empty()) return inv;
+  DayCheck check = checkDay(inv.date, today);
+  return check == DayCheck::ok ? inv : failed(dayProblem(check, inv.date));
 }
 
 std::string helpText() {
@@ -66,6 +98,7 @@ std::string helpText() {
     std::string name = o.name;
     text += "  " + name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') + o.help + "\n";
   }
+  text += "  " + std::string(kDateOption) + " YYYY-MM-DD\n                " + kDateHelp + "\n";
   text += "  " + std::string(kHelpOption) + "        show this text\n";
   return text;
 }

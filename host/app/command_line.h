@@ -17,6 +17,8 @@ struct Invocation {
   Kind kind = Kind::start;
   // For Kind::command: one of listen, showAgain, stop, remove.
   Command command = Command::none;
+  // For listen: the day whose quote to hear (YYYY-MM-DD); empty for today.
+  std::string date;
   // For Kind::error: one line saying what was wrong.
   std::string error;
 };
@@ -24,8 +26,13 @@ struct Invocation {
 // Reads the arguments after the program's name. No arguments is a plain
 // start; one command option runs that command; `--help` wins over commands;
 // anything else (an unknown option, a stray argument, two commands) is an
-// error.
+// error. `--date YYYY-MM-DD` (or `--date=YYYY-MM-DD`) goes with `--listen`
+// only and must be a calendar day.
 Invocation parseCommandLine(const std::vector<std::string>& args);
+
+// The invocation, or an error when its date is still to come or before the
+// content's first day, given today's India date.
+Invocation checkDate(Invocation inv, const std::string& today);
 
 // The text that `--help` prints.
 std::string helpText();

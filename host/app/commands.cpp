@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +10,38 @@
 #include "app/autostart.h"
 #include "app/command_line.h"
 #include "app/instance.h"
+#include "app/listen_alone.h"
 #include "app/menu_entry.h"
 #include "app/start_command.h"
+#include "core/refresh.h"
 #include "platform/linux/desktop.h"
 
 namespace selvary {
+namespace {
+
+// `--listen --date DAY`: the running Selvary opens that day's link; with
+// none running, this start finds it itself.
+[[noreturn]] void listenOnDay(const std::string& date, int argc, char** argv) {
+  Forwarded f = forwardAction(kListenDayAction, date);
+  int code = 0;
+  if (f == Forwarded::failed) {
+    std::fprintf(stderr, "selvary: %s\n", kNotTakenText);
+    code = 1;
+  } else if (f == Forwarded::dropped) {
+    std::fprintf(stderr, "selvary: %s\n", kBusyText);
+    code = kBusyExitCode;
+  } else if (f != Forwarded::delivered) {
+    code = listenAlone(date, argc, argv);
+  }
+  std::fflush(nullptr);
+  // Without winding down the web view's threads.
+  _exit(code);
+}
+
+}  // namespace
 
 void runCommandLine(int argc, char** argv) {
-  Invocation inv = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  Invocation inv = checkDate(parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)), todayIST());
   switch (inv.kind) {
     case Invocation::Kind::start:
       return;
@@ -29,6 +54,7 @@ void runCommandLine(int argc, char** argv) {
     case Invocation::Kind::command:
       break;
   }
+  if (!inv.date.empty()) listenOnDay(inv.date, argc, argv);
   StartCommandOps ops;
   ops.forward = [](const std::string& action) { return forwardAction(action, launchFeedbackId()); };
   ops.removeEntries = removeEntries;
@@ -58,6 +84,12 @@ void onBusAction(const std::string& action, const std::string& startupId, QuoteW
   if (action == kWindowAction) {
     answer(true);
     window.open(startupId);
+    return;
+  }
+  // Its parameter is the day, not a startup id: it comes from a terminal.
+  if (action == kListenDayAction) {
+    answer(true);
+    window.hearDay(startupId);
     return;
   }
   // The start that sent the command shows no window of its own: its launch

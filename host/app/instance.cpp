@@ -21,7 +21,8 @@ constexpr const char* kCommandsXml =
     "<arg type='s' name='startup_id' direction='in'/><arg type='b' name='taken' direction='out'/></method>"
     "</interface></node>";
 
-const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kRemoveAction, kWindowAction};
+const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kRemoveAction, kWindowAction,
+                                kListenDayAction};
 
 }  // namespace
 

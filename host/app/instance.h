@@ -15,6 +15,9 @@ inline constexpr const char* kShowAgainAction = "show-again";
 inline constexpr const char* kStopAction = "stop";
 inline constexpr const char* kRemoveAction = "remove";
 inline constexpr const char* kWindowAction = "window";
+// Hears the quote of a past day or today: its parameter is the day
+// (YYYY-MM-DD) where the other actions carry the startup id.
+inline constexpr const char* kListenDayAction = "listen-day";
 
 // `failed`: an instance owns the name but did not take the request (it does
 // not answer, or is of a version without that action). `dropped`: it

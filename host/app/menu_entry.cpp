@@ -47,6 +47,7 @@ std::string menuEntry(const std::string& program) {
       "Exec=env " + kFromMenuVariable + "=1 " + execCommand(program, "") + "\n"
       "Categories=Utility;\n"
       "StartupNotify=true\n"
+      "X-GNOME-SingleWindow=true\n"
       "Actions=";
   for (const Action& a : kActions) text += std::string(a.id) + ";";
   text += "\n";

@@ -1,5 +1,6 @@
 // The window a user opens from the applications menu (or the no-tray notice):
-// today's picture, the quote as text and the four commands as buttons.
+// a day's picture and quote, paged back through past days, with the quote's
+// link, a copy of its text and the program's commands as buttons.
 #pragma once
 
 #include <functional>
@@ -13,12 +14,8 @@ namespace selvary {
 
 inline constexpr const char* kWindowTitle = "Selvary";
 inline constexpr const char* kTeacherName = "Venrald";
-// Shown while the page cannot yet say today's quote (it is still loading).
-inline constexpr const char* kQuoteLoadingText = "Today\u2019s quote is on its way\u2026";
-
-// Asks for the JSON of today's pick (the page's window.pick result) and hands
-// it to `answer` on the UI thread; an empty text when there is none yet.
-using PickSource = std::function<void(std::function<void(const std::string& json)> answer)>;
+// Shown while the page cannot yet say the day's quote (it is still loading).
+inline constexpr const char* kQuoteLoadingText = "The quote is on its way\u2026";
 
 struct QuoteText {
   std::string quote;
@@ -28,30 +25,66 @@ struct QuoteText {
 // when); both empty when the JSON is not a pick.
 QuoteText quoteTextOf(const std::string& json);
 
+// What the window shows of a day, given today's India date and the day's
+// pick (empty while it is not known).
+struct DayView {
+  std::string heading;
+  std::string quote;
+  std::string attribution;
+  std::string link;      // empty: the quote has none, or it is not known yet
+  std::string copyText;  // the quote and its attribution as plain text
+  bool isToday = false;
+  bool canGoBack = false;
+  bool canGoForward = false;
+  bool canHear = false;  // a day whose quote has no link offers nothing to hear
+};
+DayView dayView(const std::string& date, const std::string& today, const std::string& pickJson);
+
 struct QuoteWindowOps {
-  PickSource pick;
+  // Today's date in India.
+  std::function<std::string()> today;
+  // The JSON of the pick of `date` (the page's window.pick result), handed to
+  // `answer` on the UI thread; an empty text when there is none.
+  std::function<void(const std::string& date, std::function<void(const std::string& json)> answer)> pick;
+  // The wallpaper of `date` drawn at width x height as JPEG bytes, handed to
+  // `answer` on the UI thread; empty when none was drawn.
+  std::function<void(const std::string& date, int width, int height, std::function<void(const std::string& jpeg)> answer)>
+      render;
   // Path of the picture now on the desktop; empty when none.
   std::function<std::string()> picture;
-  // A button was pressed (handed on like a tray click).
+  // Opens a quote's link with the user's handler.
+  std::function<void(const std::string& link)> openLink;
+  // One of the program's commands was pressed (handed on like a tray click).
   std::function<void(Command)> command;
 };
 
 class QuoteWindow {
  public:
   explicit QuoteWindow(QuoteWindowOps ops);
-  // Opens the window or brings it to the front; `startupId` is the
+  // Opens the window on today or brings it to the front; `startupId` is the
   // launcher's startup id or activation token when a start asked for it.
   // UI thread.
   void open(const std::string& startupId = "");
+  // Opens the link of the quote of `date`, when that is a day there is a
+  // quote for; the window need not be open. UI thread.
+  void hearDay(const std::string& date);
 
  private:
-  void refresh();
+  std::string shownDate() const;
+  void go(const std::string& date);
+  void update();
 
   QuoteWindowOps ops_;
   std::unique_ptr<desktop::SmallWindow> window_;
-  std::string shownPicture_;
-  QuoteText text_;
-  bool asking_ = false;
+  // The day shown; empty: today, whichever day that is.
+  std::string shown_;
+  // The last pick and the last drawn past day that came back, with their dates.
+  std::string pickDate_;
+  std::string pickJson_;
+  std::string drawnDate_;
+  std::string drawnJpeg_;
+  bool picking_ = false;
+  bool drawing_ = false;
 };
 
 }  // namespace selvary

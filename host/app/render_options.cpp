@@ -57,7 +57,8 @@ std::string addDays(const std::string& date, int days) {
   GDate* d = g_date_new_dmy(static_cast<GDateDay>(std::atoi(date.substr(8, 2).c_str())),
                             static_cast<GDateMonth>(std::atoi(date.substr(5, 2).c_str())),
                             static_cast<GDateYear>(std::atoi(date.substr(0, 4).c_str())));
-  g_date_add_days(d, static_cast<guint>(days));
+  if (days >= 0) g_date_add_days(d, static_cast<guint>(days));
+  else g_date_subtract_days(d, static_cast<guint>(-days));
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", g_date_get_year(d), g_date_get_month(d), g_date_get_day(d));
   g_date_free(d);

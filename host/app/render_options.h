@@ -39,7 +39,7 @@ inline constexpr const char* kRenderUsage =
 bool validDate(const std::string& date);
 // "WxH" with both sides from 1 to kMaxPreviewSide; false otherwise.
 bool parseSize(const std::string& text, int& width, int& height);
-// The day `days` after `date` (a valid date), YYYY-MM-DD.
+// The day `days` after (or, negative, before) `date` (a valid date), YYYY-MM-DD.
 std::string addDays(const std::string& date, int days);
 
 // The request, or the text of what is wrong with the command line (a missing

@@ -54,13 +54,15 @@ Command ClickGate::next() {
   return c;
 }
 
+void hearLink(const std::string& link, const std::function<void(const std::string& link)>& openLink) {
+  if (!link.empty()) openLink(link);
+}
+
 bool runCommand(Command c, const TrayOps& ops) {
   switch (c) {
-    case Command::listen: {
-      std::string link = ops.lastLink();
-      if (!link.empty()) ops.openLink(link);
+    case Command::listen:
+      hearLink(ops.lastLink(), ops.openLink);
       return true;
-    }
     case Command::showAgain:
       ops.check(true);
       return true;

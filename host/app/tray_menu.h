@@ -65,6 +65,10 @@ struct TrayOps {
   std::function<void()> end;
 };
 
+// Opens a quote's link; nothing when it has none. The tray's listen row and
+// the window's Hear button both come here.
+void hearLink(const std::string& link, const std::function<void(const std::string& link)>& openLink);
+
 // Carries out one command; returns false when the program is to end.
 bool runCommand(Command c, const TrayOps& ops);
 

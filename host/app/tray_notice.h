@@ -16,8 +16,12 @@ inline constexpr const char* kNoticeSummary = "Selvary is running";
 inline constexpr const char* kNoticeBody =
     "It puts today\u2019s quote on your desktop. This desktop shows no tray icon for it: its commands are in the "
     "applications menu (right-click Selvary there), and opening Selvary shows them in a small window.";
+// True whether or not the extension is installed: stock Debian and Fedora
+// GNOME do not have it, Ubuntu's does.
 inline constexpr const char* kNoticeGnomeHint =
-    " To see its icon in the top bar, turn on the AppIndicator extension (Extensions app).";
+    " To see its icon in the top bar, turn on the AppIndicator extension in the Extensions app. If it is not "
+    "listed there, install it first: on Debian and Ubuntu the package gnome-shell-extension-appindicator, "
+    "elsewhere \u201cAppIndicator and KStatusNotifierItem Support\u201d from extensions.gnome.org.";
 inline constexpr const char* kNoticeButton = "Open Selvary";
 
 // The notice's body for the desktop named by XDG_CURRENT_DESKTOP.

@@ -50,9 +50,49 @@ TEST(CommandLine, ReadsEachForm) {
   }
 }
 
+// --date names the day whose quote --listen opens; checked against today's
+// India date (here 2026-12-16) and the content's first day.
+TEST(CommandLine, ListenOnADay) {
+  const std::string today = "2026-12-16";
+  struct Case {
+    std::vector<std::string> args;
+    std::string date;   // when read
+    std::string error;  // otherwise
+  } cases[] = {
+      {{"--listen", "--date", "2026-12-14"}, "2026-12-14", ""},
+      {{"--date=2026-12-16", "--listen"}, "2026-12-16", ""},
+      {{"--listen", "--date", "2026-01-01"}, "2026-01-01", ""},
+      {{"--listen", "--date", "2028-02-29"}, "", "2028-02-29 is still to come: there is no quote for it yet"},
+      {{"--listen", "--date", "2026-12-17"}, "", "2026-12-17 is still to come: there is no quote for it yet"},
+      {{"--listen", "--date", "2025-12-31"}, "",
+       "2025-12-31 is before the first day of Selvary\u2019s quotes (2026-01-01)"},
+      {{"--listen", "--date", "2026-02-29"}, "", "\u20182026-02-29\u2019 is not a date (write it as YYYY-MM-DD)"},
+      {{"--listen", "--date", "2026-12-1"}, "", "\u20182026-12-1\u2019 is not a date (write it as YYYY-MM-DD)"},
+      {{"--listen", "--date", "16.12.2026"}, "", "\u201816.12.2026\u2019 is not a date (write it as YYYY-MM-DD)"},
+      {{"--listen", "--date"}, "", "--date needs a day (YYYY-MM-DD)"},
+      {{"--date", "2026-12-14"}, "", "--date goes with --listen only"},
+      {{"--stop", "--date", "2026-12-14"}, "", "--date goes with --listen only"},
+      {{"--listen", "--date", "2026-12-14", "--date=2026-12-13"}, "", "one --date at a time"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Invocation inv = checkDate(parseCommandLine(c.args), today);
+    EXPECT_EQ(inv.error, c.error);
+    EXPECT_EQ(inv.kind, c.error.empty() ? Kind::command : Kind::error);
+    EXPECT_EQ(inv.date, c.date);
+    if (c.error.empty()) EXPECT_EQ(inv.command, Command::listen);
+  }
+  // A plain --listen stays today's, whatever day it is.
+  Invocation plain = checkDate(parseCommandLine({"--listen"}), today);
+  EXPECT_EQ(plain.kind, Kind::command);
+  EXPECT_EQ(plain.date, "");
+}
+
 TEST(CommandLine, HelpNamesEveryOption) {
   std::string help = helpText();
-  for (const char* option : {"--listen", "--show-again", "--stop", "--remove", "--help"}) {
+  for (const char* option : {"--listen", "--show-again", "--stop", "--remove", "--date", "--help"}) {
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }

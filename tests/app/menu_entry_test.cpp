@@ -81,6 +81,9 @@ void expectMenuEntry(const std::string& entry, const std::string& program) {
   EXPECT_EQ(readKey(kf, "Desktop Entry", "Categories"), "Utility;");
   EXPECT_EQ(readKey(kf, "Desktop Entry", "Comment"), "A teacher's quote on your desktop every day");
   EXPECT_EQ(readKey(kf, "Desktop Entry", "StartupNotify"), "true");
+  // Read as the shell reads it: one window, so no "New Window" row.
+  EXPECT_TRUE(g_desktop_app_info_has_key(info, "X-GNOME-SingleWindow"));
+  EXPECT_TRUE(g_desktop_app_info_get_boolean(info, "X-GNOME-SingleWindow"));
 
   // The main action: a start marked as coming from the menu.
   EXPECT_EQ(argvOf(g_app_info_get_commandline(G_APP_INFO(info))),

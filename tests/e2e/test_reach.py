@@ -149,6 +149,9 @@ class NoTrayHost(S.Steps):
 
     def test_4_opening_from_the_menu_shows_the_window(self):
         s = self.s
+        # The pointer off the screen's middle, where the window opens: a
+        # tooltip there is one more window named like the program.
+        s.run(["xdotool", "mousemove", "0", "0"], check=True)
         # As a launcher opens the entry: its Exec line, run by GIO.
         out = s.run(["gio", "launch", s.menu_entry], timeout=30)
         self.assertEqual(out.returncode, 0, out.stderr)

@@ -6,6 +6,14 @@
 #include "ui_thread.h"
 
 namespace selvary::desktop {
+namespace {
+
+// The program's icon in the hicolor theme, where the program and its package
+// put it. Without one, a desktop that finds no menu entry for the window
+// (remove has just deleted it) draws a generic icon.
+constexpr const char* kIconName = "org.venrald.Selvary";
+
+}  // namespace
 
 void message(const std::string& text) {
   if (!gdk_display_get_default()) {
@@ -16,6 +24,7 @@ void message(const std::string& text) {
     GtkWidget* dialog =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), "Venrald Selvary");
+    gtk_window_set_icon_name(GTK_WINDOW(dialog), kIconName);
     // GTK 3 message dialogs no longer draw the icon of their type by default;
     // the information icon is part of this message box.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS

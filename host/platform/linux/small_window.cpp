@@ -2,34 +2,97 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 namespace selvary::desktop {
 namespace {
 
-constexpr int kPictureWidth = 480;
-constexpr int kBorder = 18;
-constexpr int kSpacing = 12;
+// The picture's width in the window, in GTK's logical pixels; the quote
+// wraps at the same width.
+constexpr int kPictureWidth = 560;
+// The calendar page's proportions (A5 landscape): the picture's place is
+// kept from the start, so the window does not grow when the picture comes.
+constexpr int kPageWidthMm = 210;
+constexpr int kPageHeightMm = 148;
+constexpr int kBorder = 12;
+constexpr int kSpacing = 8;
 constexpr guint kRefreshSeconds = 1;
 constexpr double kQuoteScale = 1.25;
+constexpr double kHeadingScale = 1.15;
+constexpr const char* kOpenPictureTip = "Opens the whole wallpaper in your image viewer";
+constexpr const char* kPastPictureTip = "The calendar page of this day";
+
+void describe(GtkWidget* widget, const std::string& name, const std::string& tooltip) {
+  AtkObject* a = gtk_widget_get_accessible(widget);
+  if (!name.empty()) atk_object_set_name(a, name.c_str());
+  if (!tooltip.empty()) {
+    gtk_widget_set_tooltip_text(widget, tooltip.c_str());
+    atk_object_set_description(a, tooltip.c_str());
+  }
+}
+
+GtkWidget* textLabel(double scale, bool selectable) {
+  GtkWidget* label = gtk_label_new("");
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 1);  // wrap at the requested width
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_selectable(GTK_LABEL(label), selectable);
+  gtk_widget_set_size_request(label, kPictureWidth, -1);
+  if (scale != 1) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_scale_new(scale));
+    gtk_label_set_attributes(GTK_LABEL(label), attrs);
+    pango_attr_list_unref(attrs);
+  }
+  return label;
+}
+
+// The picture decoded from a file or from JPEG bytes; nullptr when neither gives one.
+GdkPixbuf* decode(const WindowContent& c) {
+  if (!c.pictureFile.empty()) return gdk_pixbuf_new_from_file(c.pictureFile.c_str(), nullptr);
+  if (c.pictureJpeg.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* out = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(c.pictureJpeg.data()), c.pictureJpeg.size(),
+                              nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    out = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (out) g_object_ref(out);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return out;
+}
 
 }  // namespace
 
 struct SmallWindow::Impl {
   std::string title;
   std::string iconName;
-  std::vector<WindowButton> buttons;
+  WindowButtons buttons;
   std::function<void()> refresh;
 
   GtkWidget* window = nullptr;
+  GtkWidget* heading = nullptr;
+  GtkWidget* previous = nullptr;
+  GtkWidget* today = nullptr;
+  GtkWidget* next = nullptr;
+  GtkWidget* pictureButton = nullptr;
   GtkWidget* picture = nullptr;
   GtkWidget* quote = nullptr;
   GtkWidget* attribution = nullptr;
+  GtkWidget* hear = nullptr;
+  GtkWidget* copy = nullptr;
   guint timer = 0;
-  std::string picturePath;
+  WindowContent shown;
+  bool pictureSet = false;
 
   static void onDestroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    self->window = self->picture = self->quote = self->attribution = nullptr;
-    self->picturePath.clear();
+    self->window = nullptr;
+    self->shown = {};
+    self->pictureSet = false;
     if (self->timer) g_source_remove(self->timer);
     self->timer = 0;
   }
@@ -40,16 +103,54 @@ struct SmallWindow::Impl {
     return G_SOURCE_CONTINUE;
   }
 
-  // Escape closes the window, as it closes a dialog.
-  static gboolean onKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
-    if (event->keyval != GDK_KEY_Escape) return FALSE;
-    gtk_window_close(GTK_WINDOW(widget));
-    return TRUE;
+  // Escape closes the window, as it closes a dialog; Left and Right page
+  // through days wherever the focus is.
+  static gboolean onKey(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (event->state & gtk_accelerator_get_default_mod_mask()) return FALSE;
+    switch (event->keyval) {
+      case GDK_KEY_Escape:
+        gtk_window_close(GTK_WINDOW(widget));
+        return TRUE;
+      case GDK_KEY_Left:
+      case GDK_KEY_KP_Left:
+        if (self->shown.canGoBack) self->buttons.previous.onClick();
+        return TRUE;
+      case GDK_KEY_Right:
+      case GDK_KEY_KP_Right:
+        if (self->shown.canGoForward) self->buttons.next.onClick();
+        return TRUE;
+      default:
+        return FALSE;
+    }
   }
 
   static void onButton(GtkButton*, gpointer data) {
     auto* button = static_cast<WindowButton*>(data);
     if (button->onClick) button->onClick();
+  }
+
+  static void onCopy(GtkButton*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    GtkClipboard* clipboard = gtk_widget_get_clipboard(self->window, GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, self->shown.copyText.c_str(), -1);
+    if (self->buttons.copy.onClick) self->buttons.copy.onClick();
+  }
+
+  // The whole wallpaper, in whatever the user views pictures with.
+  static void onPicture(GtkButton*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->shown.pictureFile.empty()) return;
+    gchar* uri = g_filename_to_uri(self->shown.pictureFile.c_str(), nullptr, nullptr);
+    if (uri) gtk_show_uri_on_window(GTK_WINDOW(self->window), uri, GDK_CURRENT_TIME, nullptr);
+    g_free(uri);
+  }
+
+  GtkWidget* button(WindowButton& b) {
+    GtkWidget* w = gtk_button_new_with_label(b.label.c_str());
+    describe(w, b.label, b.tooltip);
+    g_signal_connect(w, "clicked", G_CALLBACK(onButton), &b);
+    return w;
   }
 
   void make() {
@@ -60,51 +161,107 @@ struct SmallWindow::Impl {
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_container_set_border_width(GTK_CONTAINER(window), kBorder);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), this);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(onKey), nullptr);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(onKey), this);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
     gtk_container_add(GTK_CONTAINER(window), box);
 
+    // Top to bottom in reading order, which is also the order Tab takes.
+    heading = textLabel(kHeadingScale, false);
+    gtk_label_set_xalign(GTK_LABEL(heading), 0.5);
+    atk_object_set_role(gtk_widget_get_accessible(heading), ATK_ROLE_HEADING);
+    gtk_box_pack_start(GTK_BOX(box), heading, FALSE, FALSE, 0);
+
+    GtkWidget* days = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kSpacing / 2);
+    gtk_box_set_homogeneous(GTK_BOX(days), TRUE);
+    previous = button(buttons.previous);
+    today = button(buttons.today);
+    next = button(buttons.next);
+    for (GtkWidget* b : {previous, today, next}) gtk_box_pack_start(GTK_BOX(days), b, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), days, FALSE, FALSE, 0);
+
+    pictureButton = gtk_button_new();
+    gtk_button_set_relief(GTK_BUTTON(pictureButton), GTK_RELIEF_NONE);
     picture = gtk_image_new();
-    gtk_widget_set_size_request(picture, kPictureWidth, -1);
-    atk_object_set_name(gtk_widget_get_accessible(picture), "Today\u2019s wallpaper");
-    gtk_box_pack_start(GTK_BOX(box), picture, FALSE, FALSE, 0);
+    gtk_widget_set_size_request(picture, kPictureWidth, (kPictureWidth * kPageHeightMm + kPageWidthMm / 2) / kPageWidthMm);
+    gtk_container_add(GTK_CONTAINER(pictureButton), picture);
+    g_signal_connect(pictureButton, "clicked", G_CALLBACK(onPicture), this);
+    gtk_box_pack_start(GTK_BOX(box), pictureButton, FALSE, FALSE, 0);
 
-    quote = gtk_label_new("");
-    attribution = gtk_label_new("");
-    for (GtkWidget* label : {quote, attribution}) {
-      gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-      gtk_label_set_max_width_chars(GTK_LABEL(label), 1);  // wrap at the picture's width
-      gtk_label_set_xalign(GTK_LABEL(label), 0);
-      // Selectable so the quote can be copied; it then also takes the focus,
-      // which screen readers announce.
-      gtk_label_set_selectable(GTK_LABEL(label), TRUE);
-      gtk_widget_set_size_request(label, kPictureWidth, -1);
-      gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
-    }
+    // Selectable so the quote can be copied in part; they then also take
+    // the focus, which screen readers announce.
+    quote = textLabel(kQuoteScale, true);
+    attribution = textLabel(1, true);
     gtk_style_context_add_class(gtk_widget_get_style_context(attribution), GTK_STYLE_CLASS_DIM_LABEL);
-    PangoAttrList* larger = pango_attr_list_new();
-    pango_attr_list_insert(larger, pango_attr_scale_new(kQuoteScale));
-    gtk_label_set_attributes(GTK_LABEL(quote), larger);
-    pango_attr_list_unref(larger);
+    gtk_box_pack_start(GTK_BOX(box), quote, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), attribution, FALSE, FALSE, 0);
 
-    GtkWidget* grid = gtk_grid_new();
-    gtk_grid_set_row_spacing(GTK_GRID(grid), kSpacing / 2);
-    gtk_grid_set_column_spacing(GTK_GRID(grid), kSpacing / 2);
-    gtk_grid_set_column_homogeneous(GTK_GRID(grid), TRUE);
-    for (size_t i = 0; i < buttons.size(); ++i) {
-      GtkWidget* b = gtk_button_new_with_label(buttons[i].label.c_str());
-      if (!buttons[i].tooltip.empty()) gtk_widget_set_tooltip_text(b, buttons[i].tooltip.c_str());
-      g_signal_connect(b, "clicked", G_CALLBACK(onButton), &buttons[i]);
-      gtk_grid_attach(GTK_GRID(grid), b, static_cast<int>(i % 2), static_cast<int>(i / 2), 1, 1);
+    hear = button(buttons.hear);
+    copy = gtk_button_new_with_label(buttons.copy.label.c_str());
+    describe(copy, buttons.copy.label, buttons.copy.tooltip);
+    g_signal_connect(copy, "clicked", G_CALLBACK(onCopy), this);
+    std::vector<GtkWidget*> all = {hear, copy};
+    for (WindowButton& b : buttons.commands) all.push_back(button(b));
+    // Two buttons a row, all as wide. Rows of boxes rather than a GtkGrid,
+    // whose children reach screen readers in the reverse order.
+    GtkSizeGroup* sameWidth = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+    GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing / 2);
+    GtkWidget* row = nullptr;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i % 2 == 0) {
+        row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kSpacing / 2);
+        gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
+      }
+      gtk_size_group_add_widget(sameWidth, all[i]);
+      bool paired = i % 2 == 1 || i + 1 < all.size();
+      gtk_box_pack_start(GTK_BOX(row), all[i], paired, paired, 0);
     }
-    gtk_box_pack_start(GTK_BOX(box), grid, FALSE, FALSE, 0);
+    g_object_unref(sameWidth);  // the widgets keep it
+    gtk_box_pack_start(GTK_BOX(box), rows, FALSE, FALSE, 0);
 
     timer = g_timeout_add_seconds(kRefreshSeconds, onTimer, this);
   }
+
+  void setPicture(const WindowContent& c) {
+    GdkPixbuf* whole = decode(c);
+    cairo_surface_t* surface = nullptr;
+    if (whole) {
+      int w = gdk_pixbuf_get_width(whole);
+      int h = gdk_pixbuf_get_height(whole);
+      PictureCrop crop = buttons.cropOf ? buttons.cropOf(w, h) : PictureCrop{0, 0, w, h};
+      GdkPixbuf* part = gdk_pixbuf_new_subpixbuf(whole, crop.x, crop.y, crop.w, crop.h);
+      int scale = gtk_widget_get_scale_factor(window);
+      int width = kPictureWidth * scale;
+      int height = std::max(1, crop.h * width / std::max(1, crop.w));
+      GdkPixbuf* small = gdk_pixbuf_scale_simple(part, width, height, GDK_INTERP_HYPER);
+      surface = gdk_cairo_surface_create_from_pixbuf(small, scale, gtk_widget_get_window(window));
+      g_object_unref(small);
+      g_object_unref(part);
+      g_object_unref(whole);
+    }
+    gtk_image_set_from_surface(GTK_IMAGE(picture), surface);
+    if (surface) cairo_surface_destroy(surface);
+  }
+
+  // A button that loses its use while it has the focus hands the focus on,
+  // so the keyboard is never left nowhere.
+  void keepFocus() {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus && gtk_widget_is_sensitive(focus)) return;
+    focusFirst();
+  }
+
+  void focusFirst() {
+    for (GtkWidget* w : {previous, next, today, hear, copy}) {
+      if (gtk_widget_is_sensitive(w)) {
+        gtk_widget_grab_focus(w);
+        return;
+      }
+    }
+  }
 };
 
-SmallWindow::SmallWindow(std::string title, std::string iconName, std::vector<WindowButton> buttons,
+SmallWindow::SmallWindow(std::string title, std::string iconName, WindowButtons buttons,
                          std::function<void()> refresh)
     : impl_(std::make_unique<Impl>()) {
   impl_->title = std::move(title);
@@ -122,32 +279,50 @@ void SmallWindow::present(const std::string& startupId) {
   if (fresh) impl_->make();
   // Before the window is shown, so that it is mapped with the launcher's time.
   if (!startupId.empty()) gtk_window_set_startup_id(GTK_WINDOW(impl_->window), startupId.c_str());
-  if (fresh) gtk_widget_show_all(impl_->window);
+  if (fresh) {
+    gtk_widget_show_all(impl_->window);
+    // Not a caret at the start of the quote, where GTK would put it.
+    impl_->focusFirst();
+  }
   gtk_window_present(GTK_WINDOW(impl_->window));
 }
 
 bool SmallWindow::open() const { return impl_->window != nullptr; }
 
+int SmallWindow::pictureWidth() const {
+  return kPictureWidth * (impl_->window ? gtk_widget_get_scale_factor(impl_->window) : 1);
+}
+
 void SmallWindow::show(const WindowContent& content) {
   Impl& w = *impl_;
   if (!w.window) return;
-  if (content.picture != w.picturePath) {
-    w.picturePath = content.picture;
-    GdkPixbuf* pixbuf = content.picture.empty()
-                            ? nullptr
-                            : gdk_pixbuf_new_from_file_at_scale(content.picture.c_str(), kPictureWidth, -1, TRUE,
-                                                                nullptr);
-    gtk_image_set_from_pixbuf(GTK_IMAGE(w.picture), pixbuf);
-    if (pixbuf) g_object_unref(pixbuf);
+  bool newPicture = !w.pictureSet || content.pictureFile != w.shown.pictureFile ||
+                    content.pictureJpeg != w.shown.pictureJpeg;
+  if (newPicture) {
+    w.setPicture(content);
+    w.pictureSet = true;
   }
   // Only set when changed: setting a selectable label's text drops the
   // user's selection.
-  if (content.quote != gtk_label_get_text(GTK_LABEL(w.quote))) {
-    gtk_label_set_text(GTK_LABEL(w.quote), content.quote.c_str());
+  auto setText = [](GtkWidget* label, const std::string& text) {
+    if (text != gtk_label_get_text(GTK_LABEL(label))) gtk_label_set_text(GTK_LABEL(label), text.c_str());
+  };
+  setText(w.heading, content.heading);
+  setText(w.quote, content.quote);
+  setText(w.attribution, content.attribution);
+
+  // Only when changed: a screen reader announces each change of a name.
+  if (content.pictureName != w.shown.pictureName || content.pictureFile.empty() != w.shown.pictureFile.empty()) {
+    describe(w.pictureButton, content.pictureName, content.pictureFile.empty() ? kPastPictureTip : kOpenPictureTip);
   }
-  if (content.attribution != gtk_label_get_text(GTK_LABEL(w.attribution))) {
-    gtk_label_set_text(GTK_LABEL(w.attribution), content.attribution.c_str());
-  }
+  gtk_widget_set_sensitive(w.pictureButton, !content.pictureFile.empty());
+  gtk_widget_set_sensitive(w.previous, content.canGoBack);
+  gtk_widget_set_sensitive(w.next, content.canGoForward);
+  gtk_widget_set_sensitive(w.today, !content.isToday);
+  gtk_widget_set_sensitive(w.hear, content.canHear);
+  gtk_widget_set_sensitive(w.copy, !content.copyText.empty());
+  w.shown = content;
+  w.keepFocus();
 }
 
 }  // namespace selvary::desktop

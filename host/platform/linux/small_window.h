@@ -1,7 +1,8 @@
-// The small window shown when the user opens Selvary: today's picture scaled
-// down, the quote as text (selectable, read by screen readers) and a row of
-// buttons. Made when asked for and destroyed when closed; closing it does not
-// end the program.
+// The small window shown when the user opens Selvary: a day's date, the
+// picture of its calendar page, its quote as text (selectable, read by
+// screen readers), buttons to page through days, hear and copy the quote,
+// and the program's commands. Made when asked for and destroyed when closed;
+// closing it does not end the program.
 #pragma once
 
 #include <functional>
@@ -13,22 +14,52 @@ namespace selvary::desktop {
 
 struct WindowButton {
   std::string label;
-  std::string tooltip;
+  std::string tooltip;  // also the button's accessible description
   std::function<void()> onClick;
 };
 
+// A part of a picture, in its pixels.
+struct PictureCrop {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+struct WindowButtons {
+  WindowButton previous;
+  WindowButton today;
+  WindowButton next;
+  WindowButton hear;
+  WindowButton copy;
+  // The program's own commands, shown below in this order.
+  std::vector<WindowButton> commands;
+  // The part of a picture of width x height that the window shows.
+  std::function<PictureCrop(int width, int height)> cropOf;
+};
+
 struct WindowContent {
-  std::string picture;  // path of the picture; empty or unreadable: none shown
+  std::string heading;
+  // The picture: a file, or JPEG bytes; neither (or an unreadable one): none.
+  std::string pictureFile;
+  std::string pictureJpeg;
+  // What the picture is, for screen readers.
+  std::string pictureName;
   std::string quote;
   std::string attribution;
+  // What Copy puts on the clipboard.
+  std::string copyText;
+  bool canGoBack = false;
+  bool canGoForward = false;
+  bool isToday = true;
+  bool canHear = false;
 };
 
 class SmallWindow {
  public:
   // UI thread, like every member. `refresh` runs once a second while the
   // window is open, so the owner can update it.
-  SmallWindow(std::string title, std::string iconName, std::vector<WindowButton> buttons,
-              std::function<void()> refresh);
+  SmallWindow(std::string title, std::string iconName, WindowButtons buttons, std::function<void()> refresh);
   ~SmallWindow();
   SmallWindow(const SmallWindow&) = delete;
   SmallWindow& operator=(const SmallWindow&) = delete;
@@ -40,6 +71,8 @@ class SmallWindow {
   bool open() const;
   // Shows new content; nothing happens when the window is closed.
   void show(const WindowContent& content);
+  // The width in device pixels at which the picture is shown.
+  int pictureWidth() const;
 
   struct Impl;
 

@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <atomic>
 
@@ -22,6 +25,21 @@ struct Tray::Impl {
 
 namespace {
 
+// Workaround: when no tray host takes the item, the indicator library falls
+// back to a GtkStatusIcon. On Wayland that icon has no XEmbed tray and no
+// widget of its own, and GTK then asserts `gtk_widget_get_scale_factor:
+// assertion 'GTK_IS_WIDGET (widget)' failed` as it sizes the icon, a moment
+// after start. The fallback can never show there, so it is not made; the
+// program's window and menu entry stand in for the icon. Can go when the
+// library leaves the fallback out on displays other than X11.
+void noFallbackOnWayland(AppIndicator* indicator) {
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) APP_INDICATOR_GET_CLASS(indicator)->fallback = nullptr;
+#else
+  (void)indicator;
+#endif
+}
+
 void onActivate(GtkMenuItem*, gpointer data) {
   auto* slot = static_cast<std::pair<Tray::Impl*, int>*>(data);
   slot->first->onClick(slot->second);
@@ -38,6 +56,7 @@ std::unique_ptr<Tray> Tray::create(const std::string& iconThemePath, const std::
   impl->indicator = app_indicator_new_with_path(kIndicatorId, iconName.c_str(),
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconThemePath.c_str());
   app_indicator_set_title(impl->indicator, tooltip.c_str());
+  noFallbackOnWayland(impl->indicator);
 
   impl->menu = gtk_menu_new();
   for (const TrayRow& row : rows) {

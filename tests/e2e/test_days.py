@@ -1,0 +1,335 @@
+"""The window pages through past days, read the way a screen reader reads it:
+the real program under Xvfb with the real AT-SPI registry on the test
+session bus. Keys go through the X server; Hear this quote opens that day's
+link through the user's default handler and Copy puts its text on the
+clipboard; the picture shown is that day's page, compared with the same day
+drawn by selvary-render. And `selvary --listen --date` through the running
+program and by itself, and the remove message's window icon.
+
+The steps build on each other and run in the order of their names.
+"""
+
+import datetime
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageStat
+
+import session as S
+
+BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+PROGRAM = os.path.abspath(os.path.join(BUILD, "selvary"))
+RENDER = os.path.abspath(os.path.join(BUILD, "selvary-render"))
+SHOTS = os.environ.get("SELVARY_SHOTS", os.path.abspath(os.path.join(BUILD, "e2e")))
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+PYTHON = "/usr/bin/python3"
+
+SCREEN = (1920, 1080)
+RENDER_WAIT = 150
+# The window shows the page 560 px wide: the page of a 1186 x 667 wallpaper,
+# which lies at (313, 116) there, 560 x 395.
+PAGE_WALLPAPER = (1186, 667)
+PAGE_BOX = (313, 116, 313 + 560, 116 + 395)
+COMMANDS = ["Show today\u2019s quote again", "Stop Selvary (until you next log in)",
+            "Remove Selvary from this computer"]
+
+# Run in a child process (AT-SPI keeps one connection per process, made from
+# the environment it starts with): prints the program's accessible tree as
+# JSON, or presses a button by its accessible name.
+READER = r"""
+import json, sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def node(a, depth, parent):
+    states = a.get_state_set()
+    out = {"role": a.get_role_name(), "name": a.get_name() or "", "description": a.get_description() or "",
+           "depth": depth, "parent": parent, "focused": states.contains(Atspi.StateType.FOCUSED),
+           "enabled": states.contains(Atspi.StateType.SENSITIVE), "showing": states.contains(Atspi.StateType.SHOWING)}
+    text = a.get_text_iface()
+    if text is not None:
+        out["text"] = text.get_text(0, text.get_character_count())
+    if out["role"] in ("icon", "image", "push button"):
+        e = a.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        out["extents"] = [e.x, e.y, e.width, e.height]
+    return out
+
+def walk(a, depth, parent, rows):
+    rows.append((a, node(a, depth, parent)))
+    role = rows[-1][1]["role"]
+    for i in range(a.get_child_count()):
+        c = a.get_child_at_index(i)
+        if c is not None:
+            walk(c, depth + 1, role, rows)
+
+desktop = Atspi.get_desktop(0)
+apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+rows = []
+for app in apps:
+    if app is not None and app.get_name() == "selvary":
+        for i in range(app.get_child_count()):
+            frame = app.get_child_at_index(i)
+            if frame is not None and frame.get_name() == "Selvary":
+                walk(frame, 0, "", rows)
+if sys.argv[1] == "press":
+    hits = [a for a, n in rows if n["role"] == "push button" and n["name"] == sys.argv[2]]
+    print(json.dumps(len(hits) == 1 and hits[0].get_action_iface().do_action(0)))
+else:
+    print(json.dumps([n for _, n in rows]))
+"""
+
+CLIPBOARD = r"""
+import sys
+import gi
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, Gtk
+Gtk.init()
+sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")
+"""
+
+
+def heading(day):
+    d = datetime.date.fromisoformat(day)
+    return "%s %d %s %d" % (d.strftime("%A"), d.day, d.strftime("%B"), d.year)
+
+
+def day_before(day, n=1):
+    return (datetime.date.fromisoformat(day) - datetime.timedelta(days=n)).isoformat()
+
+
+def difference(a, b):
+    """Mean absolute difference of two same-sized pictures, 0 to 255."""
+    return sum(ImageStat.Stat(ImageChops.difference(a.convert("RGB"), b.convert("RGB"))).mean) / 3
+
+
+class Days(S.Steps):
+    @classmethod
+    def setUpClass(cls):
+        S.need_program(PROGRAM)
+        os.makedirs(SHOTS, exist_ok=True)
+        s = cls.s = S.Session(*SCREEN, own_bus=True)
+        s.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+        # The accessibility bus and its registry, as a desktop session starts them.
+        del s.env["NO_AT_BRIDGE"]
+        cls.a11y = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=s.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.use_test_browser(s.share)
+        cls.pid = None
+        cls.today = S.today_ist()
+        cls.refs = {}
+
+    @classmethod
+    def tearDownClass(cls):
+        S.end_left_over(cls.pid)
+        if cls.a11y.poll() is None:
+            cls.a11y.terminate()
+            cls.a11y.wait(5)
+        cls.s.close()
+
+    # helpers
+    def tree(self):
+        out = self.s.run([PYTHON, "-c", READER, "tree"], timeout=30)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        return json.loads(out.stdout)
+
+    def find(self, tree, role, name=None):
+        return [n for n in tree if n["role"] == role and (name is None or n["name"] == name)]
+
+    def one(self, tree, role, name):
+        hits = self.find(tree, role, name)
+        self.assertEqual(len(hits), 1, "%s %r in %s" % (role, name, [(n["role"], n["name"]) for n in tree]))
+        return hits[0]
+
+    def wait_tree(self, what, probe, timeout=60):
+        return S.wait_for(what, lambda: (lambda t: t if probe(t) else None)(self.tree()), timeout, 0.5)
+
+    def showing_day(self, day):
+        title = heading(day) + (" (today)" if day == self.today else "")
+        return lambda t: any(n["role"] == "heading" and n.get("text") == title for n in t)
+
+    def quote_of(self, tree):
+        """The quote and its attribution: the window's two labels that are not a button's."""
+        labels = [n.get("text", "") for n in tree if n["role"] == "label" and n["parent"] != "push button"]
+        self.assertEqual(len(labels), 2, labels)
+        return labels[0], labels[1]
+
+    def reference(self, day):
+        """The day's page as selvary-render draws it, and the day's link."""
+        if day not in self.refs:
+            out_dir = tempfile.mkdtemp(dir=self.s.root)
+            out = subprocess.run([RENDER, "--date", day, "--size", "%dx%d" % PAGE_WALLPAPER, "-o", out_dir,
+                                  "--timings"], env=self.s.env, capture_output=True, text=True, timeout=300)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            record = json.loads(out.stdout)[0]
+            self.refs[day] = (Image.open(record["file"]).convert("RGB").crop(PAGE_BOX), record["link"])
+        return self.refs[day]
+
+    def window_picture(self, tree, shot):
+        """The picture in the window, from a screenshot: centred in its button."""
+        button = [n for n in tree if n["role"] == "push button" and
+                  n["name"].startswith(("Today\u2019s wallpaper", "The calendar page of"))]
+        self.assertEqual(len(button), 1)
+        x, y, w, h = button[0]["extents"]
+        box = PAGE_BOX[2] - PAGE_BOX[0], PAGE_BOX[3] - PAGE_BOX[1]
+        left, top = x + (w - box[0]) // 2, y + (h - box[1]) // 2
+        self.s.screenshot(shot)
+        return Image.open(shot).convert("RGB").crop((left, top, left + box[0], top + box[1]))
+
+    def keep(self, tree, name):
+        """The screen and the tree as a screen reader reads it, to look at."""
+        out = os.path.join(SHOTS, "days")
+        os.makedirs(out, exist_ok=True)
+        with open(os.path.join(out, "tree-%s.txt" % name), "w", encoding="utf-8") as f:
+            for n in tree:
+                f.write("%s%s %r%s%s%s%s\n" % ("  " * n["depth"], n["role"], n["name"],
+                                               " [text]" if "text" in n else "",
+                                               "" if n["enabled"] else " (unavailable)",
+                                             " (focused)" if n["focused"] else "",
+                                             " description=%r" % n["description"] if n["description"] else ""))
+        self.s.screenshot(os.path.join(out, name + ".png"))
+
+    def window(self):
+        return S.wait_for("the window", lambda: self.s.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Selvary$"]).stdout.split(), 20)[0]
+
+    # steps
+    def test_1_the_window_opens_on_today_with_every_control_named(self):
+        s = self.s
+        self.assertEqual(s.start(PROGRAM).wait(30), 0)
+        Days.pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
+        S.wait_for("the first wallpaper", s.showing, RENDER_WAIT, 0.3)
+        env = dict(s.env, SELVARY_FROM_MENU="1")
+        self.assertEqual(subprocess.run([s.installed], env=env, timeout=30).returncode, 0)
+        self.window()
+        # The pointer away from the window: a tooltip would cover the picture.
+        s.run(["xdotool", "mousemove", "0", "0"], check=True)
+        tree = self.wait_tree("today's quote", lambda t: self.showing_day(self.today)(t) and
+                              self.quote_of(t)[1] != "")
+        quote, attribution = self.quote_of(tree)
+        self.assertTrue(attribution.startswith("\u2014 Venrald"), attribution)
+        self.assertGreater(len(quote), 10)
+
+        buttons = ["Previous day", "Today", "Next day", "Hear this quote", "Copy"] + COMMANDS
+        for name in buttons:
+            b = self.one(tree, "push button", name)
+            self.assertNotEqual(b["description"], "", name)  # its tooltip
+        self.assertEqual(self.one(tree, "push button", "Today\u2019s wallpaper: open it in your image viewer")
+                         ["description"], "Opens the whole wallpaper in your image viewer")
+        # No day after today; today is where the window is.
+        self.assertFalse(self.one(tree, "push button", "Next day")["enabled"])
+        self.assertFalse(self.one(tree, "push button", "Today")["enabled"])
+        self.assertTrue(self.one(tree, "push button", "Previous day")["enabled"])
+        # The focus starts on the first button, not in the quote.
+        focused = [n for n in tree if n["focused"]]
+        self.assertEqual([(n["role"], n["name"]) for n in focused], [("push button", "Previous day")])
+
+        self.keep(tree, "today")
+
+    def test_2_tab_goes_through_every_control_in_reading_order(self):
+        win = self.window()
+        seen = []
+        for _ in range(9):
+            focused = [n for n in self.tree() if n["focused"]]
+            self.assertEqual(len(focused), 1)
+            seen.append((focused[0]["role"], focused[0]["name"] or focused[0].get("text", "")[:12]))
+            self.s.press(win, "Tab")
+            time.sleep(0.2)
+        names = [name for _, name in seen]
+        self.assertEqual(names[0], "Previous day")
+        self.assertEqual(seen[1], ("push button", "Today\u2019s wallpaper: open it in your image viewer"))
+        self.assertEqual([role for role, _ in seen[2:4]], ["label", "label"])  # the quote, its attribution
+        self.assertEqual(names[4:], ["Hear this quote", "Copy"] + COMMANDS)
+
+    def test_3_keys_page_back_two_days_and_forward_one(self):
+        win = self.window()
+        for key in ("Left", "Left", "Right"):
+            self.s.press(win, key)
+        yesterday = day_before(self.today)
+        tree = self.wait_tree("yesterday's quote", lambda t: self.showing_day(yesterday)(t) and
+                              self.quote_of(t)[1] != "")
+        self.assertTrue(self.one(tree, "push button", "Next day")["enabled"])
+        self.assertTrue(self.one(tree, "push button", "Today")["enabled"])
+        self.assertEqual(self.one(tree, "push button", "The calendar page of " + heading(yesterday))["description"],
+                         "The calendar page of this day")
+        self.keep(tree, "yesterday")
+
+        # Hear this quote, pressed as a screen reader presses it: yesterday's link.
+        _, link = self.reference(yesterday)
+        out = self.s.run([PYTHON, "-c", READER, "press", "Hear this quote"], timeout=30)
+        self.assertEqual(out.stdout.strip(), "true", out.stderr)
+        opened = S.wait_for("the link", self.s.opened_links, 15)
+        self.assertEqual(opened, [link])
+
+        # Copy: the quote and its attribution as plain text, read back from the clipboard.
+        quote, attribution = self.quote_of(tree)
+        out = self.s.run([PYTHON, "-c", READER, "press", "Copy"], timeout=30)
+        self.assertEqual(out.stdout.strip(), "true", out.stderr)
+        copied = S.wait_for("the clipboard", lambda: self.s.run([PYTHON, "-c", CLIPBOARD], timeout=30).stdout, 15, 0.5)
+        self.assertEqual(copied, quote + "\n" + attribution)
+
+    def test_4_the_picture_is_that_days_page(self):
+        yesterday = day_before(self.today)
+        mine, _ = self.reference(yesterday)
+        other, _ = self.reference(day_before(self.today, 2))
+        shot = os.path.join(SHOTS, "days", "yesterday.png")  # kept, with the picture drawn
+
+        def drawn():
+            picture = self.window_picture(self.tree(), shot)
+            return picture if difference(picture, mine) < 8 else None
+        picture = S.wait_for("yesterday's page in the window", drawn, 60, 1)
+        print("\n  difference from that day's page %.1f, from the day before's %.1f"
+              % (difference(picture, mine), difference(picture, other)))
+        self.assertGreater(difference(picture, other), 3 * difference(picture, mine))
+
+    def test_5_listen_on_a_day_from_the_command_line(self):
+        s = self.s
+        day = day_before(self.today, 3)
+        _, link = self.reference(day)
+        before = len(s.opened_links())
+        out = s.run([s.installed, "--listen", "--date", day], timeout=30)
+        self.assertEqual((out.returncode, out.stdout, out.stderr), (0, "", ""))
+        S.wait_for("the link", lambda: len(s.opened_links()) > before, 15)
+        self.assertEqual(s.opened_links()[before:], [link])
+
+        tomorrow = (datetime.date.fromisoformat(self.today) + datetime.timedelta(days=1)).isoformat()
+        for bad in (tomorrow, "2025-12-31", "2026-02-30", "yesterday"):
+            out = s.run([s.installed, "--listen", "--date", bad], timeout=30)
+            self.assertEqual(out.returncode, 2, bad)
+            self.assertEqual(len(out.stderr.splitlines()), 1, out.stderr)
+        self.assertEqual(len(s.opened_links()), before + 1)
+
+        # With nothing running, the start finds the link itself.
+        self.assertEqual(s.run([s.installed, "--stop"], timeout=30).returncode, 0)
+        self.assertEqual(S.wait_exit(Days.pid, 20), 0)
+        Days.pid = None
+        out = s.run([s.installed, "--listen", "--date", day], timeout=120)
+        self.assertEqual((out.returncode, out.stderr), (0, ""))
+        S.wait_for("the link", lambda: len(s.opened_links()) > before + 1, 15)
+        self.assertEqual(s.opened_links()[before + 1:], [link])
+        self.assertEqual(S.running_from(s.installed), [])
+
+    def test_6_the_remove_message_has_the_programs_icon(self):
+        s = self.s
+        Days.pid = s.start(s.installed).pid
+        S.wait_for("the bus name", lambda: "true" in s.bus_call(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", S.APP_ID), 30)
+        remover = subprocess.Popen([s.installed, "--remove"], env=s.env, stdout=subprocess.DEVNULL)
+        win = S.wait_for("the message", lambda: s.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Venrald Selvary$"]).stdout.split(), 20)
+        icon = s.run(["xprop", "-id", win[0], "-len", "8", "_NET_WM_ICON"]).stdout
+        # The largest of the program's icons (xprop draws it as text).
+        self.assertIn("Icon (256 x 256):", icon)
+        s.press(win[0], "Return")
+        self.assertEqual(remover.wait(20), 0)
+        self.assertEqual(S.wait_exit(Days.pid, 20), 0)
+        Days.pid = None
+
+
+if __name__ == "__main__":
+    sys.exit("run through tests/e2e/run.py")
