@@ -121,8 +121,13 @@ class ForeignDataFolder(unittest.TestCase):
             self.assertEqual(f.read(), planted)
         self.assertFalse(os.path.exists(s.autostart))
         with open(err, encoding="utf-8", errors="replace") as f:
-            said = [line for line in f if "belongs to another user" in line]
-        self.assertEqual(len(said), 1, said)
+            lines = f.readlines()
+        said = [line for line in lines if "was not installed" in line and "belongs to another user" in line]
+        self.assertEqual(len(said), 1, lines)
+        # The refresh cycle writes no picture there either, and says so once.
+        refused = [line for line in lines if "could not write a picture" in line]
+        self.assertLessEqual(len(refused), 1, lines)
+        self.assertEqual([p for p in os.listdir(s.data) if p.startswith("quote-")], [])
         # (The notice for a desktop without a tray may go out beside it.)
         notice = S.wait_for("the notice", lambda: [n for n in S.json_lines(self.notices) if s.data in n["body"]], 10)
         self.assertEqual(len(notice), 1, json.dumps(notice))
