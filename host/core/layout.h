@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvary {
@@ -23,7 +24,8 @@ struct Monitor {
   int width = 0;
   int height = 0;
   double scale = 1;
-  int rotation = 0;  // quarter turns clockwise, 0 to 3
+  int rotation = 0;  // quarter turns, 0 to 3
+  bool operator==(const Monitor&) const = default;
 };
 
 using Layout = std::vector<Monitor>;
@@ -43,6 +45,9 @@ std::vector<Size> pageSizes(const Layout& layout);
 // scale (when not 1) and name, so a monitor plugged in, unplugged, moved,
 // turned or rescaled makes a new key.
 std::string layoutKey(std::string_view date, const Layout& layout);
+
+// Each page size's JPEG bytes.
+using PagePictures = std::vector<std::pair<Size, std::string>>;
 
 struct Rect {
   int x = 0;
