@@ -8,7 +8,7 @@
 // and the UI loop on the main thread. Every end of the program is exit code 0;
 // a start with a command ends with the command's own code.
 #include <gtk/gtk.h>
-#include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,9 +32,11 @@
 #include "app/tray_menu.h"
 #include "app/tray_notice.h"
 #include "app/ui_wallpaper.h"
+#include "core/folder_trust.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/notify.h"
 #include "platform/linux/tray.h"
 #include "platform/linux/ui_thread.h"
 #include "platform/platform.h"
@@ -51,6 +53,7 @@ constexpr const char* kCouldNotStart = "Could not start: ";
 constexpr const char* kMissingRuntime =
     "This program needs WebKitGTK 4.1, which is part of most Linux desktops. Please install it from "
     "your distribution's packages (on Debian and Ubuntu: sudo apt install libwebkit2gtk-4.1-0) and try again.";
+constexpr const char* kSettleNoticeSummary = "Selvary";
 constexpr const char* kNoDisplay = "Venrald Selvary needs a graphical desktop session (no display was found).";
 
 // Ends the process at once: no waiting for the UI loop, the ticker or a render
@@ -65,15 +68,27 @@ void onTaskOfItsOwn(F fn) {
   std::thread(std::move(fn)).detach();
 }
 
-// A logoff or a kill ends the program like the tray's stop does.
-gboolean onEndSignal(gpointer) { endProgram(); }
+// A logoff or a kill ends the program at once, in the signal handler itself:
+// a handler that waits for the UI loop would never run while the UI thread
+// is busy (a setter, a dialog), and the session would have to kill us.
+void onEndSignal(int) { _exit(0); }
+
+void endOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &action, nullptr);
+}
 
 SettleOps realSettleOps(const std::string& icon) {
   SettleOps ops;
   ops.executable = desktop::executablePath;
   ops.home = [] { return home(); };
+  ops.folderDistrust = folderDistrust;
+  ops.pathDistrust = pathDistrust;
   ops.sameFile = desktop::sameFile;
   ops.copy = desktop::copyFile;
+  ops.fileAt = desktop::fileAt;
   ops.exists = desktop::fileExists;
   ops.start = [](const std::string& path) { return desktop::startDetached(path, kRelaunchGuard, "1"); };
   ops.takeRelaunchGuard = [] {
@@ -89,6 +104,7 @@ SettleOps realSettleOps(const std::string& icon) {
     if (!isSystemInstall(path)) writeMenuEntry(path);
   };
   ops.log = logFault;
+  ops.notice = [](const std::string& text) { desktop::notify(kSettleNoticeSummary, text); };
   return ops;
 }
 
@@ -107,13 +123,13 @@ int main(int argc, char** argv) {
   runCommandLine(argc, argv);
   // From here on the program may be seen on the session bus: a logoff or a
   // kill ends it like the tray's stop does, also while it starts.
-  g_unix_signal_add(SIGTERM, onEndSignal, nullptr);
-  g_unix_signal_add(SIGHUP, onEndSignal, nullptr);
-  g_unix_signal_add(SIGINT, onEndSignal, nullptr);
+  endOnSignals();
 
   // The icon files are named in the autostart entry; they are written only
-  // when missing or changed.
-  std::string iconsDir = installIcons(home());
+  // when missing or changed, and never into a data folder that is not the
+  // user's alone.
+  const bool ownFolder = folderDistrust(home()).empty();
+  std::string iconsDir = ownFolder ? installIcons(home()) : "";
   if (!settle(realSettleOps(largestIcon(iconsDir)))) endProgram();
 
   const bool fromMenu = takeSignal(kFromMenuVariable);
@@ -169,7 +185,7 @@ int main(int argc, char** argv) {
   // After `selvary --show-again` started the program, the first page load
   // draws today's picture even when the one showing is current.
   auto forceFirst = std::make_shared<std::atomic<bool>>(showAgain);
-  page = PageHost::open(server.address(), home() + "/webview", [cycle, forceFirst] {
+  page = PageHost::open(server.address(), ownFolder ? home() + "/webview" : std::string(), [cycle, forceFirst] {
     bool force = forceFirst->exchange(false);
     onTaskOfItsOwn([cycle, force] { force ? cycle->check(true) : cycle->ready(); });
   });
@@ -207,8 +223,8 @@ int main(int argc, char** argv) {
   windowOps.picture = [cycle] { return cycle->state().lastFile; };
   windowOps.command = [gate](Command c) { gate->offer(c); };
   auto window = std::make_shared<QuoteWindow>(std::move(windowOps));
-  instance->setHandler([gate, window](const std::string& action, const std::string& startupId) {
-    onBusAction(action, startupId, *window, *gate);
+  instance->setHandler([gate, window](const std::string& action, const std::string& startupId, const Answer& answer) {
+    onBusAction(action, startupId, *window, *gate, answer);
   });
   if (fromMenu) window->open();
   noticeLaterIfNoTray(*trayRaw, [window] { window->open(); });

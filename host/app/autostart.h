@@ -14,6 +14,12 @@ inline constexpr const char* kAutostartName = "VenraldSelvary.desktop";
 // for the desktop file's string syntax.
 std::string execQuote(const std::string& arg);
 
+// The Exec value that runs the program at `program` with `args` (options
+// that need no quoting), for GLib's launcher and the others: the quoted path,
+// or, for a path such a launcher would misread (a "%", an "=", bytes that are
+// not UTF-8), /bin/sh given the path in printf's escapes.
+std::string execCommand(const std::string& program, const std::string& args);
+
 // The whole entry for the program at `program`; `icon` may be empty.
 std::string autostartEntry(const std::string& program, const std::string& icon);
 

@@ -53,15 +53,23 @@ void removeEntries() {
   removeMenuEntry();
 }
 
-void onBusAction(const std::string& action, const std::string& startupId, QuoteWindow& window, ClickGate& gate) {
+void onBusAction(const std::string& action, const std::string& startupId, QuoteWindow& window, ClickGate& gate,
+                 const Answer& answer) {
   if (action == kWindowAction) {
+    answer(true);
     window.open(startupId);
     return;
   }
   // The start that sent the command shows no window of its own: its launch
   // feedback ends here.
   if (!startupId.empty()) gdk_notify_startup_complete_with_id(startupId.c_str());
-  gate.offer(commandOfAction(action));
+  // The answer goes out before the offer: stop and remove end the process
+  // from the command loop, and the end flushes only what is queued. Every
+  // offer is made on this thread, so an idle gate stays idle until the offer.
+  Command c = commandOfAction(action);
+  bool taken = c != Command::none && gate.idle();
+  answer(taken);
+  if (taken) gate.offer(c);
 }
 
 }  // namespace selvary

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/instance.h"
 #include "app/quote_window.h"
 #include "app/tray_menu.h"
 
@@ -24,7 +25,9 @@ void removeEntries();
 
 // What the running Selvary does with a bus action: the window opens; a
 // command goes to the command loop like a tray click (and, like one, is lost
-// while another command runs). UI thread.
-void onBusAction(const std::string& action, const std::string& startupId, QuoteWindow& window, ClickGate& gate);
+// while another command runs). Whether it was taken is answered before the
+// command starts. UI thread, where every click is offered.
+void onBusAction(const std::string& action, const std::string& startupId, QuoteWindow& window, ClickGate& gate,
+                 const Answer& answer);
 
 }  // namespace selvary

@@ -11,13 +11,26 @@ namespace {
 constexpr const char* kObjectPath = "/org/venrald/Selvary";
 constexpr int kForwardTimeoutMs = 10'000;
 
+// Selvary's own way to hand over a command, beside the standard application
+// interface: it answers whether the command was taken.
+constexpr const char* kCommandsInterface = "org.venrald.Selvary.Commands";
+constexpr const char* kOfferMethod = "Offer";
+constexpr const char* kCommandsXml =
+    "<node><interface name='org.venrald.Selvary.Commands'>"
+    "<method name='Offer'><arg type='s' name='action' direction='in'/>"
+    "<arg type='s' name='startup_id' direction='in'/><arg type='b' name='taken' direction='out'/></method>"
+    "</interface></node>";
+
 const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kRemoveAction, kWindowAction};
 
 }  // namespace
 
 struct Instance::Impl {
   GApplication* app = nullptr;
-  std::function<void(const std::string&, const std::string&)> onAction;
+  std::function<void(const std::string&, const std::string&, const Answer&)> onAction;
+  GDBusConnection* bus = nullptr;
+  GDBusNodeInfo* commands = nullptr;
+  guint registration = 0;
 };
 
 namespace {
@@ -30,8 +43,30 @@ void onActivate(GSimpleAction* action, GVariant* parameter, gpointer data) {
   // action is handed on (the end flushes what is queued).
   std::string name = g_action_get_name(G_ACTION(action));
   std::string startupId = parameter ? g_variant_get_string(parameter, nullptr) : "";
-  desktop::dispatch([impl, name, startupId] { impl->onAction(name, startupId); });
+  desktop::dispatch([impl, name, startupId] { impl->onAction(name, startupId, [](bool) {}); });
 }
+
+// Offer: on the UI thread, where the answer is queued before the command can
+// start (and, with stop or remove, end the process, which flushes it).
+void onCommandsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* impl = static_cast<Instance::Impl*>(data);
+  bool answered = false;
+  Answer answer = [invocation, &answered](bool taken) {
+    if (answered) return;
+    answered = true;
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", taken));
+  };
+  if (g_strcmp0(method, kOfferMethod) == 0 && impl->onAction) {
+    const gchar* action = nullptr;
+    const gchar* startupId = nullptr;
+    g_variant_get(parameters, "(&s&s)", &action, &startupId);
+    impl->onAction(action, startupId, answer);
+  }
+  answer(false);
+}
+
+const GDBusInterfaceVTable kCommandsVTable = {onCommandsCall, nullptr, nullptr, {}};
 
 // A plain start forwarded by GApplication's own launcher code; Selvary's own
 // second starts never send it, but an "activate" without a handler would warn.
@@ -43,6 +78,30 @@ GVariant* parameters(const std::string& startupId) {
   return g_variant_new_array(G_VARIANT_TYPE_VARIANT, &id, 1);
 }
 
+bool nobodyThere(const GError* error) {
+  return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+}
+
+// The freedesktop application interface that GApplication serves: the same
+// call a launcher makes for a desktop entry's action. It says nothing of
+// whether the action was taken.
+Forwarded activateAction(GDBusConnection* bus, const std::string& action, const std::string& startupId) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kAppId, kObjectPath, "org.freedesktop.Application", "ActivateAction",
+      g_variant_new("(s@av@a{sv})", action.c_str(), parameters(startupId),
+                    g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+      nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kForwardTimeoutMs, nullptr, &error);
+  if (reply) {
+    g_variant_unref(reply);
+    return Forwarded::delivered;
+  }
+  Forwarded result = nobodyThere(error) ? Forwarded::notRunning : Forwarded::failed;
+  g_clear_error(&error);
+  return result;
+}
+
 }  // namespace
 
 Forwarded forwardAction(const std::string& action, const std::string& startupId) {
@@ -52,23 +111,28 @@ Forwarded forwardAction(const std::string& action, const std::string& startupId)
     g_clear_error(&error);
     return Forwarded::noBus;
   }
-  // The freedesktop application interface that GApplication serves: the same
-  // call a launcher makes for a desktop entry's action. No auto-start: when
-  // nobody owns the name, the answer is an error at once.
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, kAppId, kObjectPath, "org.freedesktop.Application", "ActivateAction",
-      g_variant_new("(s@av@a{sv})", action.c_str(), parameters(startupId),
-                    g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
-      nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kForwardTimeoutMs, nullptr, &error);
+  // No auto-start: when nobody owns the name, the answer is an error at once.
+  GVariant* reply = g_dbus_connection_call_sync(bus, kAppId, kObjectPath, kCommandsInterface, kOfferMethod,
+                                                g_variant_new("(ss)", action.c_str(), startupId.c_str()),
+                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                kForwardTimeoutMs, nullptr, &error);
   Forwarded result = Forwarded::delivered;
   if (reply) {
+    gboolean taken = FALSE;
+    g_variant_get(reply, "(b)", &taken);
     g_variant_unref(reply);
+    result = taken ? Forwarded::delivered : Forwarded::dropped;
+  } else if (nobodyThere(error)) {
+    result = Forwarded::notRunning;
+  } else if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE) ||
+             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT)) {
+    // A running Selvary of an earlier version: the standard call, as it knew.
+    result = activateAction(bus, action, startupId);
   } else {
-    bool nobody = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
-    result = nobody ? Forwarded::notRunning : Forwarded::failed;
-    g_clear_error(&error);
+    result = Forwarded::failed;
   }
+  g_clear_error(&error);
   g_object_unref(bus);
   return result;
 }
@@ -87,6 +151,14 @@ bool startDetachedWith(const std::string& program, const char* variable) {
 
 std::unique_ptr<Instance> Instance::claim(Claim& result) {
   auto impl = std::make_unique<Impl>();
+  // On the bus connection GApplication is about to use, before it takes the
+  // name: whoever finds the name finds the interface too.
+  impl->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  impl->commands = g_dbus_node_info_new_for_xml(kCommandsXml, nullptr);
+  if (impl->bus && impl->commands) {
+    impl->registration = g_dbus_connection_register_object(impl->bus, kObjectPath, impl->commands->interfaces[0],
+                                                           &kCommandsVTable, impl.get(), nullptr, nullptr);
+  }
   impl->app = g_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(impl->app, "activate", G_CALLBACK(onAppActivate), nullptr);
   for (const char* name : kActions) {
@@ -107,14 +179,20 @@ std::unique_ptr<Instance> Instance::claim(Claim& result) {
 
 Instance::Instance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Instance::~Instance() { g_object_unref(impl_->app); }
+Instance::~Instance() {
+  if (impl_->registration) g_dbus_connection_unregister_object(impl_->bus, impl_->registration);
+  if (impl_->commands) g_dbus_node_info_unref(impl_->commands);
+  if (impl_->bus) g_object_unref(impl_->bus);
+  g_object_unref(impl_->app);
+}
 
 void Instance::flush() {
   GDBusConnection* bus = g_application_get_dbus_connection(impl_->app);
   if (bus) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
 }
 
-void Instance::setHandler(std::function<void(const std::string& action, const std::string& startupId)> onAction) {
+void Instance::setHandler(
+    std::function<void(const std::string& action, const std::string& startupId, const Answer& answer)> onAction) {
   impl_->onAction = std::move(onAction);
 }
 

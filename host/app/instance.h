@@ -17,11 +17,17 @@ inline constexpr const char* kRemoveAction = "remove";
 inline constexpr const char* kWindowAction = "window";
 
 // `failed`: an instance owns the name but did not take the request (it does
-// not answer, or is of a version without that action).
-enum class Forwarded { delivered, notRunning, noBus, failed };
+// not answer, or is of a version without that action). `dropped`: it
+// answered, but was busy with another command and let this one go, as it
+// lets a tray click go then.
+enum class Forwarded { delivered, notRunning, noBus, failed, dropped };
+
+// Says whether a forwarded action was taken; called before the action is
+// carried out, since a command may end the process.
+using Answer = std::function<void(bool taken)>;
 
 // Asks the running instance to carry out an action and waits until it has
-// taken the request (not until the action is done). Each action carries the
+// said whether it takes it (not until the action is done). Each action carries the
 // launcher's startup id or activation token (may be empty): the running
 // instance ends the launch feedback with it, and the window takes it to come
 // to the front.
@@ -38,11 +44,14 @@ class Instance {
 
   // Takes the application ID on the session bus. The handler (setHandler)
   // runs on the UI thread with the name of each action another start asks
-  // for and its startup id; until it is set, requests are dropped.
+  // for, its startup id, and where to answer whether it is taken (the
+  // applications menu's launchers use the standard interface, which carries
+  // no answer: theirs goes nowhere). Until it is set, requests are dropped.
   static std::unique_ptr<Instance> claim(Claim& result);
   ~Instance();
 
-  void setHandler(std::function<void(const std::string& action, const std::string& startupId)> onAction);
+  void setHandler(
+      std::function<void(const std::string& action, const std::string& startupId, const Answer& answer)> onAction);
   // Sends what is queued on the bus (the answers to forwarded commands); for
   // the end of the process, which does not wait for anything else. Any thread.
   void flush();

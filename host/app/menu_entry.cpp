@@ -38,14 +38,13 @@ std::string titleOf(Command c) {
 }  // namespace
 
 std::string menuEntry(const std::string& program) {
-  std::string exec = execQuote(program);
   std::string text =
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=Selvary\n"
       "Comment=" + std::string(kComment) + "\n"
       "Icon=" + kAppId + "\n"
-      "Exec=env " + kFromMenuVariable + "=1 " + exec + "\n"
+      "Exec=env " + kFromMenuVariable + "=1 " + execCommand(program, "") + "\n"
       "Categories=Utility;\n"
       "StartupNotify=true\n"
       "Actions=";
@@ -54,7 +53,7 @@ std::string menuEntry(const std::string& program) {
   for (const Action& a : kActions) {
     text += "\n[Desktop Action " + std::string(a.id) + "]\n"
             "Name=" + titleOf(a.command) + "\n"
-            "Exec=" + exec + " " + a.option + "\n";
+            "Exec=" + execCommand(program, a.option) + "\n";
   }
   return text;
 }

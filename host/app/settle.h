@@ -2,7 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/linux/desktop.h"
 
 namespace selvary {
 
@@ -19,10 +22,20 @@ struct SettleOps {
   std::function<std::string()> executable;
   // The data folder (made on demand).
   std::function<std::string()> home;
+  // Why the data folder may not be trusted with the program (another user
+  // owns it or may write to it); empty when it may (folderDistrust).
+  std::function<std::string(const std::string& folder)> folderDistrust;
+  // Why a program at path may not be named for autostart (a folder on its
+  // way that others may write, or a sticky one); empty when it may
+  // (pathDistrust).
+  std::function<std::string(const std::string& file)> pathDistrust;
   // Whether two paths lead to the same file; false when either is missing.
   std::function<bool(const std::string& a, const std::string& b)> sameFile;
-  // Copies the file; failures are ignored by the caller.
-  std::function<void(const std::string& from, const std::string& to)> copy;
+  // Copies the file; returns the file it wrote at `to`, nothing when it
+  // wrote nothing.
+  std::function<std::optional<desktop::FileId>(const std::string& from, const std::string& to)> copy;
+  // The regular file at path itself (links not followed); nothing when none.
+  std::function<std::optional<desktop::FileId>(const std::string& path)> fileAt;
   std::function<bool(const std::string& path)> exists;
   // Starts the program at path with no arguments and kRelaunchGuard set,
   // without waiting for it; false when it could not be started.
@@ -34,10 +47,17 @@ struct SettleOps {
   std::function<void(const std::string& path)> registerAutostart;
   // Records why the program runs from somewhere else than its installed copy.
   std::function<void(const std::string& text)> log;
+  // Tells the user why the program will not start with the session: a
+  // desktop notice (the same text goes to the log).
+  std::function<void(const std::string& text)> notice;
 };
 
 // True when this process is to go on running; false when it has started the
-// installed copy and must end.
+// installed copy and must end. The installed copy is started only when it is
+// the very file this process just wrote; nothing is copied into, started from
+// or registered from a data folder another user owns or may write; and a
+// program outside the data folder is registered for autostart only when no
+// one else may replace it.
 bool settle(const SettleOps& ops);
 
 }  // namespace selvary

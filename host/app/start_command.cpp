@@ -37,6 +37,10 @@ int runStartCommand(Command c, const StartCommandOps& ops) {
     ops.complain(kNotTakenText);
     return 1;
   }
+  if (f == Forwarded::dropped) {
+    ops.complain(kBusyText);
+    return kBusyExitCode;
+  }
   // Nothing runs that could take it (or, with no bus, nothing can be reached).
   switch (c) {
     case Command::showAgain:

@@ -22,6 +22,12 @@ inline constexpr const char* kNoBusText =
     "Selvary cannot be reached: there is no session bus (is this a desktop session?).";
 inline constexpr const char* kNotTakenText = "Selvary is running but did not take the command.";
 inline constexpr const char* kCannotStartText = "Selvary could not be started.";
+inline constexpr const char* kBusyText =
+    "Selvary is busy with another command and did not take this one; try again when it is done.";
+
+// The exit code of a command the running Selvary let go because it was busy
+// with another: a temporary failure (sysexits' EX_TEMPFAIL), worth retrying.
+inline constexpr int kBusyExitCode = 75;
 
 // The bus action of a command; empty for none.
 std::string actionOf(Command c);

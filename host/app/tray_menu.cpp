@@ -39,6 +39,11 @@ bool ClickGate::offer(Command c) {
   return true;
 }
 
+bool ClickGate::idle() {
+  std::lock_guard<std::mutex> g(m_);
+  return waiting_ && pending_ == Command::none;
+}
+
 Command ClickGate::next() {
   std::unique_lock<std::mutex> l(m_);
   waiting_ = true;

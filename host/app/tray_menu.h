@@ -41,6 +41,9 @@ class ClickGate {
  public:
   // From the menu (any thread). Returns whether the click was taken.
   bool offer(Command c);
+  // Whether a click offered now would be taken. Only the command loop can
+  // change that in the meantime, and only from busy to idle.
+  bool idle();
   // Blocks until a click is taken.
   Command next();
 

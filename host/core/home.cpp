@@ -11,7 +11,8 @@
 namespace selvary {
 namespace {
 
-constexpr mode_t kFolderMode = 0755;
+// The data folder and any parent made for it are the user's alone.
+constexpr mode_t kFolderMode = 0700;
 
 std::string join(std::string base, const std::string& name) {
   if (base.empty()) return name;
@@ -20,8 +21,11 @@ std::string join(std::string base, const std::string& name) {
   return base + name;
 }
 
+// A relative HOME would put the user's files under whatever folder the
+// program was started in, and the autostart entry would name a path that
+// means nothing at login: it is ignored like a relative XDG_DATA_HOME.
 std::string userHome() {
-  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const char* h = std::getenv("HOME"); h && *h == '/') return h;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "";
 }
@@ -44,6 +48,11 @@ std::string dataHome() {
   // The XDG base directory rules ignore a relative XDG_DATA_HOME.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
   return join(userHome(), ".local/share");
+}
+
+std::string configHome() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+  return join(userHome(), ".config");
 }
 
 std::string home() {

@@ -1,5 +1,7 @@
 #include "core/refresh.h"
 
+#include "core/folder_trust.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,11 +27,28 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// Writes all of data to a new file at path (created or truncated). On any
-// failure the file is deleted, so a full disk leaves no empty or cut-short
-// picture behind, and `error` says why.
-bool writeWhole(const std::string& path, std::string_view data, bool sync, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename in folder survive a power cut.
+void syncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Writes all of data to a file made afresh at path. Whatever had that name
+// before (a link planted there among others) is removed first and never
+// followed: the file is created exclusively, refusing links. On any failure
+// the file is deleted, so a full disk leaves no empty or cut-short picture
+// behind, and `error` says why.
+bool writeWhole(const std::string& path, std::string_view data, std::string& error) {
+  ::unlink(path.c_str());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
@@ -44,7 +63,7 @@ bool writeWhole(const std::string& path, std::string_view data, bool sync, std::
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (!failed && sync && ::fsync(fd) != 0) failed = errno;
+  if (!failed && ::fsync(fd) != 0) failed = errno;
   if (::close(fd) != 0 && !failed) failed = errno;
   if (!failed) return true;
   error = std::strerror(failed);
@@ -52,17 +71,20 @@ bool writeWhole(const std::string& path, std::string_view data, bool sync, std::
   return false;
 }
 
-// Replaces the file at path with one that holds data: written (and, with
-// sync, flushed to the disk) beside it and renamed over it, so a reader, a
-// crash or a power cut finds either the old file or the new one whole, never
-// an empty or cut-short one.
-bool replaceFile(const std::string& path, std::string_view data, bool sync, std::string& error) {
+// Replaces the file at path with one that holds data: written and flushed to
+// the disk beside it, renamed over it, and the rename itself flushed, so a
+// reader, a crash or a power cut finds either the old file or the new one
+// whole, never an empty or cut-short one.
+bool replaceFile(const std::string& path, std::string_view data, std::string& error) {
   std::string part = path + kPartSuffix;
-  if (!writeWhole(part, data, sync, error)) return false;
-  if (::rename(part.c_str(), path.c_str()) == 0) return true;
-  error = std::strerror(errno);
-  ::unlink(part.c_str());
-  return false;
+  if (!writeWhole(part, data, error)) return false;
+  if (::rename(part.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    ::unlink(part.c_str());
+    return false;
+  }
+  syncFolder(folderOf(path));
+  return true;
 }
 
 std::string trimSpace(std::string_view s) {
@@ -132,7 +154,7 @@ void Cycle::check(bool force) {
     std::lock_guard lock(stateLock);
     if (rendering_) {
       // The render under way brings the picture, unless it hangs.
-      if (steadyClock() - renderStarted_ < kRenderTimeout) return;
+      if (applying_ || steadyClock() - renderStarted_ < kRenderTimeout) return;
       rendering_ = false;
       ++renderNumber_;
       fault("the page gave no answer to a render in " + std::to_string(kRenderTimeout.count()) +
@@ -178,10 +200,17 @@ void Cycle::linkFound(const std::string& key, const std::string& link) {
 }
 
 void Cycle::finish(unsigned long long render, const RenderResult& result) {
-  // Held to the end, so a check or the tray never sees a half-applied picture.
-  std::lock_guard lock(stateLock);
-  if (!rendering_ || render != renderNumber_) return;  // dropped as hung
-  rendering_ = false;  // every answer, good or bad, opens the cycle again
+  {
+    std::lock_guard lock(stateLock);
+    if (!rendering_ || render != renderNumber_) return;  // dropped as hung
+    if (result.ok()) {
+      // Until the picture is recorded, checks keep waiting for it as they
+      // waited for the render.
+      applying_ = true;
+    } else {
+      rendering_ = false;  // every answer, good or bad, opens the cycle again
+    }
+  }
   if (!result.ok()) {
     fault("no picture was drawn: " + result.failure);
     return;
@@ -189,13 +218,25 @@ void Cycle::finish(unsigned long long render, const RenderResult& result) {
   apply(result);
 }
 
+// The picture is written and handed to the desktop without the state lock:
+// a setter may need the UI thread, and the UI thread reads the state. The
+// lock is taken only to record the outcome, all at once, so a check or the
+// tray sees either the old picture or the new one, never half of it.
 void Cycle::apply(const RenderResult& result) {
   std::string folder = dataFolder();
   std::string path = joinPath(folder, kPicturePrefix + std::to_string(clock()) + kPictureSuffix);
-  std::string error;
+  // A folder that another user owns or may write is no place for a file the
+  // desktop will read and the cycle will later delete.
+  std::string error = folderDistrust(folder);
+  if (!error.empty()) error = "the folder is not the user's alone: " + error;
   // Synced like the state that will name it: after a power cut the state
   // never names a picture that was lost.
-  if (!replaceFile(path, result.jpeg, true, error)) {
+  if (!error.empty() || !replaceFile(path, result.jpeg, error)) {
+    {
+      std::lock_guard lock(stateLock);
+      applying_ = false;
+      rendering_ = false;
+    }
     fault("could not write a picture in " + folder + ": " + error);
     return;
   }
@@ -209,37 +250,50 @@ void Cycle::apply(const RenderResult& result) {
   // not drawn again every minute. The state names it before an old one goes:
   // whatever stops the program between the two, the state never names a
   // deleted picture.
-  const std::string previous = lastFile_;
-  lastKey_ = result.key;
-  lastFile_ = path;
-  lastLink_ = result.link;
   const std::string stateFile = joinPath(folder, kStateFile);
-  bool recorded = replaceFile(stateFile, result.key + "\n" + path, true, error);
+  bool recorded = replaceFile(stateFile, result.key + "\n" + path, error);
   if (!recorded) fault("could not write " + stateFile + ": " + error);
 
-  // Two pictures in the same second share a name: the second has replaced
-  // the first, which then is no previous picture.
   std::vector<std::string> unused;
-  bool hasPrevious = !previous.empty() && previous != path;
-  if (applied.ok && recorded) {
-    unused.swap(kept_);
-    if (hasPrevious) unused.push_back(previous);
-  } else if (!applied.ok && recorded && !kept_.empty()) {
-    // The desktop still shows a kept picture; the previous one was never shown.
-    if (hasPrevious) unused.push_back(previous);
-  } else if (hasPrevious) {
-    // On the desktop, or named by the state file on disk: it stays until a
-    // later picture is both shown and recorded.
-    kept_.push_back(previous);
+  {
+    std::lock_guard lock(stateLock);
+    // No check starts a render while this one is applied, and the hang
+    // timeout spares it, so this answer is still the current one.
+    const std::string previous = lastFile_;
+    lastKey_ = result.key;
+    lastFile_ = path;
+    lastLink_ = result.link;
+    // Two pictures in the same second share a name: the second has replaced
+    // the first, which then is no previous picture.
+    bool hasPrevious = !previous.empty() && previous != path;
+    if (applied.ok && recorded) {
+      unused.swap(kept_);
+      if (hasPrevious) unused.push_back(previous);
+    } else if (!applied.ok && recorded && !kept_.empty()) {
+      // The desktop still shows a kept picture; the previous one was never shown.
+      if (hasPrevious) unused.push_back(previous);
+    } else if (hasPrevious) {
+      // On the desktop, or named by the state file on disk: it stays until a
+      // later picture is both shown and recorded.
+      kept_.push_back(previous);
+    }
+    applying_ = false;
+    rendering_ = false;
   }
   for (const std::string& old : unused) {
     if (old != path && isOwnPicture(old, folder)) ::unlink(old.c_str());
   }
-  if (applied.ok && recorded) logged_.clear();
+  if (applied.ok && recorded) {
+    std::lock_guard lock(faultLock_);
+    logged_.clear();
+  }
 }
 
 void Cycle::fault(const std::string& text) {
-  if (!logged_.insert(text).second) return;
+  {
+    std::lock_guard lock(faultLock_);
+    if (!logged_.insert(text).second) return;
+  }
   if (ops_.log) ops_.log(text);
 }
 

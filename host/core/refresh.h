@@ -29,13 +29,18 @@ inline constexpr const char* kStateFile = "showing.txt";
 
 // The per-user data folder: $LOCALAPPDATA, else $XDG_DATA_HOME, else
 // ~/.local/share, each only when it is an absolute path, joined with
-// "Venrald Selvary". Every call creates the folder and missing parents (0755),
-// ignores failure and returns the path.
+// "Venrald Selvary". Every call creates the folder and missing parents (0700),
+// ignores failure and returns the path. Whether an existing folder may be
+// trusted is folderDistrust's question (core/folder_trust.h). HOME counts
+// only when absolute; otherwise the password database names the home.
 std::string home();
 
 // The user's data base: $XDG_DATA_HOME when it is an absolute path, else
 // ~/.local/share. Read afresh on each call; creates nothing.
 std::string dataHome();
+// The user's configuration base, by the same rules: $XDG_CONFIG_HOME when
+// absolute, else ~/.config.
+std::string configHome();
 
 // The day in India Standard Time (UTC+05:30, no daylight saving) as YYYY-MM-DD.
 std::string todayIST(std::time_t now);
@@ -65,11 +70,14 @@ struct CycleOps {
   std::function<void(const std::string& date, std::function<void(const std::string& link)> finished)> link;
   // Loads the page again; a render under way is dropped.
   std::function<void()> reloadPage;
-  // Makes the file at the given full path the desktop wallpaper.
+  // Makes the file at the given full path the desktop wallpaper. Called
+  // without any lock of the cycle held: it may wait for the UI thread, which
+  // reads the cycle's state. It must come back in bounded time.
   std::function<Applied(const std::string& path)> setWallpaper;
   // The picture at path was written but the desktop did not take it.
   std::function<void(const std::string& path, const std::string& reason)> notApplied;
-  // The primary screen's size in device pixels.
+  // The primary screen's size in device pixels; called under the state lock,
+  // so it must not wait for another thread.
   std::function<Screen()> screen;
   // Current Unix time in seconds: names the day and the picture files.
   std::function<std::time_t()> now;
@@ -77,7 +85,8 @@ struct CycleOps {
   std::function<std::chrono::steady_clock::time_point()> steady;
   // The data folder (created on each call).
   std::function<std::string()> home;
-  // Records a fault; called once per distinct fault until a picture is applied.
+  // Records a fault; called once per distinct fault until a picture is
+  // applied. It may be called with the state lock held: it must not wait.
   std::function<void(const std::string& text)> log;
 };
 
@@ -136,9 +145,13 @@ class Cycle {
   // file names when it could not be rewritten.
   std::vector<std::string> kept_;
   bool rendering_ = false;
+  // A picture came and is being written and applied, outside the lock.
+  bool applying_ = false;
   // Numbers the renders, so an answer to one that was dropped is ignored.
   unsigned long long renderNumber_ = 0;
   std::chrono::steady_clock::time_point renderStarted_{};
+  // Guards logged_ alone, so a fault can be told while the state lock is free.
+  std::mutex faultLock_;
   std::set<std::string> logged_;
 };
 

@@ -4,36 +4,14 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/autostart.h"
+#include "glib_launch.h"
 
 namespace selvary {
 namespace {
-
-// Reads the Exec line as a launcher does: the key file's string escapes, then
-// the shell-like quoting, then the "%%" field code.
-std::string launchedProgram(const std::string& entry) {
-  GKeyFile* kf = g_key_file_new();
-  EXPECT_TRUE(g_key_file_load_from_data(kf, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
-  gchar* exec = g_key_file_get_string(kf, "Desktop Entry", "Exec", nullptr);
-  g_key_file_free(kf);
-  EXPECT_NE(exec, nullptr);
-  if (!exec) return {};
-  gint argc = 0;
-  gchar** argv = nullptr;
-  EXPECT_TRUE(g_shell_parse_argv(exec, &argc, &argv, nullptr)) << exec;
-  g_free(exec);
-  EXPECT_EQ(argc, 1);
-  std::string arg = argc > 0 ? argv[0] : "";
-  g_strfreev(argv);
-  std::string out;
-  for (size_t i = 0; i < arg.size(); ++i) {
-    if (arg[i] == '%' && i + 1 < arg.size() && arg[i + 1] == '%') ++i;
-    out += arg[i];
-  }
-  return out;
-}
 
 TEST(AutostartEntry, PlainPathIsQuoted) {
   EXPECT_EQ(autostartEntry("/home/ana/.local/share/Venrald Selvary/selvary", ""),
@@ -44,19 +22,39 @@ TEST(AutostartEntry, PlainPathIsQuoted) {
             "TryExec=/home/ana/.local/share/Venrald Selvary/selvary\n");
 }
 
-TEST(AutostartEntry, EveryPathReadsBackUnchanged) {
-  const char* paths[] = {
-      "/home/ana/.local/share/Venrald Selvary/selvary",
-      "/home/o\"brien/selvary",
-      "/home/$USER/`id`/selvary",
-      "/home/back\\slash/selvary",
-      "/home/100%/%f %U/selvary",
-      "/home/ünï cödé/selvary",
-      "/home/tab\there/selvary",
-  };
-  for (const char* p : paths) {
-    EXPECT_EQ(launchedProgram(autostartEntry(p, "")), p) << p;
+// GLib, as GNOME's session reads and starts the entry, runs exactly the
+// planted program at every awkward path.
+TEST(AutostartEntry, GlibLaunchesTheProgramAtEveryPath) {
+  namespace L = glib_launch;
+  std::string dir = L::tempDir();
+  std::string marker = dir + "/ran";
+  for (const char* name : L::kAwkwardNames) {
+    std::string program = dir + "/" + name + "/" + name;
+    SCOPED_TRACE(program);
+    L::plantProgram(program, marker);
+    std::string entry = autostartEntry(program, "");
+    EXPECT_EQ(L::launch(dir, entry, marker), program + "||") << entry;
   }
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Once the program is gone, GLib skips the entry; a path that cannot be
+// written in the entry gives no TryExec rather than a broken one.
+TEST(AutostartEntry, TryExecHidesTheEntryOnceTheProgramIsGone) {
+  namespace L = glib_launch;
+  std::string dir = L::tempDir();
+  std::string marker = dir + "/ran";
+  for (const char* name : {"100% %f", "two  spaces"}) {
+    std::string program = dir + "/" + name;
+    L::plantProgram(program, marker);
+    std::string entry = autostartEntry(program, "");
+    g_unlink(program.c_str());
+    EXPECT_EQ(L::launch(dir, entry, marker), "<GLib refused the entry>") << entry;
+  }
+  std::string entry = autostartEntry(dir + "/\xff/selvary", dir + "/\xfe.png");
+  EXPECT_EQ(entry.find("TryExec="), std::string::npos) << entry;
+  EXPECT_EQ(entry.find("Icon="), std::string::npos) << entry;
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(AutostartEntry, TryExecAndIconKeepTheirPaths) {

@@ -99,6 +99,9 @@ TEST(StartCommand, ForwardsOrDoesWhatItCanAlone) {
       {Command::remove, Forwarded::noBus, 0, {"remove entries", removed}},
       {Command::stop, Forwarded::failed, 1, {std::string("complain ") + kNotTakenText}},
       {Command::remove, Forwarded::failed, 1, {std::string("complain ") + kNotTakenText}},
+      // The running one was busy with another command and let it go.
+      {Command::stop, Forwarded::dropped, kBusyExitCode, {std::string("complain ") + kBusyText}},
+      {Command::showAgain, Forwarded::dropped, kBusyExitCode, {std::string("complain ") + kBusyText}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(actionOf(c.command) + " " + std::to_string(static_cast<int>(c.answer)));

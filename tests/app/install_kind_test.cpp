@@ -40,7 +40,14 @@ TEST(InstallKind, SettleFromASystemPlaceNeitherCopiesNorRelaunches) {
   SettleOps ops;
   ops.executable = [&] { return program; };
   ops.home = [] { return std::string("/home/ana/.local/share/Venrald Selvary"); };
-  ops.copy = [&](const std::string& from, const std::string&) { copies.push_back(from); };
+  ops.copy = [&](const std::string& from, const std::string&) {
+    copies.push_back(from);
+    return std::optional<desktop::FileId>();
+  };
+  // The system's folders are the system's business: the data folder's state
+  // and the user's judgement of paths do not apply.
+  ops.folderDistrust = [](const std::string&) { return std::string("belongs to another user"); };
+  ops.pathDistrust = [](const std::string&) { return std::string("unsafe"); };
   ops.exists = [](const std::string&) { return true; };  // even with an old copy in the data folder
   ops.start = [&](const std::string& p) {
     starts.push_back(p);

@@ -12,6 +12,7 @@
 
 #include "app/icons.h"
 #include "app/menu_entry.h"
+#include "glib_launch.h"
 
 namespace selvary {
 namespace {
@@ -110,7 +111,27 @@ void expectMenuEntry(const std::string& entry, const std::string& program) {
 }
 
 TEST(MenuEntry, ActionsRunTheProgramWithTheTrayCommands) {
-  expectMenuEntry(menuEntry("/opt/50% off/$HOME/\"q\"/selvary"), "/opt/50% off/$HOME/\"q\"/selvary");
+  expectMenuEntry(menuEntry("/opt/off/$HOME/\"q\"/selvary"), "/opt/off/$HOME/\"q\"/selvary");
+}
+
+// Launched through GLib as a desktop's menu does: the main action marked as
+// coming from the menu and each command's action run exactly the planted
+// program, at every awkward path.
+TEST(MenuEntry, GlibLaunchesEveryActionAtEveryPath) {
+  namespace L = glib_launch;
+  std::string dir = L::tempDir();
+  std::string marker = dir + "/ran";
+  for (const char* name : L::kAwkwardNames) {
+    std::string program = dir + "/" + name + "/" + name;
+    SCOPED_TRACE(program);
+    L::plantProgram(program, marker);
+    std::string entry = menuEntry(program);
+    EXPECT_EQ(L::launch(dir, entry, marker), program + "||1") << entry;
+    for (const char* action : {"listen", "show-again", "stop"}) {
+      EXPECT_EQ(L::launch(dir, entry, marker, action), program + "|--" + action + "|") << entry;
+    }
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // The package's own entry (installed in /usr/share/applications) offers the

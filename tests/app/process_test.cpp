@@ -1,5 +1,6 @@
 // Copying the program into place: only a complete copy ever takes the
-// installed name, and a copy that runs is left alone.
+// installed name, nothing is written through a link found there, and a copy
+// that runs is left alone.
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ class CopyFile : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* n : {"/src", "/dst", "/dst.part", "/sub/file", "/sub", "/link", "/hard", "/linkdir", "/run.sh",
-                          "/env.txt"}) {
+                          "/env.txt", "/outside"}) {
       g_remove((dir + n).c_str());
     }
     g_rmdir(dir.c_str());
@@ -47,22 +48,66 @@ TEST_F(CopyFile, CopiesWholeAndStartable) {
   big[123456] = 'y';
   put("/src", big);
   put("/dst", "older copy");
-  copyFile(dir + "/src", dir + "/dst");
+  std::optional<FileId> written = copyFile(dir + "/src", dir + "/dst");
   EXPECT_EQ(get("/dst"), big);
   struct stat st;
   ASSERT_EQ(stat((dir + "/dst").c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
   EXPECT_EQ(get("/dst.part"), "<missing>");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written, fileAt(dir + "/dst"));
+}
+
+TEST_F(CopyFile, LeftOverPartIsReplacedNeverWrittenThrough) {
+  put("/src", "program");
+  put("/outside", "keep");
+  ASSERT_EQ(chmod((dir + "/outside").c_str(), 0644), 0);
+  struct Case {
+    const char* what;
+    bool link;
+  } cases[] = {{"a link planted at the .part name", true}, {"a copy cut short", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_remove((dir + "/dst").c_str());
+    if (c.link) {
+      ASSERT_EQ(symlink("outside", (dir + "/dst.part").c_str()), 0);
+    } else {
+      put("/dst.part", "half a prog");
+      ASSERT_EQ(chmod((dir + "/dst.part").c_str(), 0600), 0);
+    }
+    std::optional<FileId> written = copyFile(dir + "/src", dir + "/dst");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(get("/dst"), "program");
+    EXPECT_EQ(get("/dst.part"), "<missing>");
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/dst").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(get("/outside"), "keep");
+    ASSERT_EQ(stat((dir + "/outside").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+  }
+}
+
+TEST_F(CopyFile, FileAtNamesTheFileNotWhereALinkLeads) {
+  put("/src", "a");
+  put("/dst", "a");
+  ASSERT_EQ(symlink((dir + "/src").c_str(), (dir + "/link").c_str()), 0);
+  ASSERT_TRUE(fileAt(dir + "/src"));
+  EXPECT_NE(fileAt(dir + "/src"), fileAt(dir + "/dst"));
+  EXPECT_FALSE(fileAt(dir + "/link"));
+  EXPECT_FALSE(fileAt(dir));
+  EXPECT_FALSE(fileAt(dir + "/missing"));
 }
 
 TEST_F(CopyFile, FailedReadLeavesTheOldCopyWhole) {
   // A folder opens for reading but every read fails.
   ASSERT_EQ(g_mkdir((dir + "/sub").c_str(), 0755), 0);
   put("/dst", "older copy");
-  copyFile(dir + "/sub", dir + "/dst");
+  EXPECT_FALSE(copyFile(dir + "/sub", dir + "/dst"));
   EXPECT_EQ(get("/dst"), "older copy");
   EXPECT_EQ(get("/dst.part"), "<missing>");
-  copyFile(dir + "/sub", dir + "/new");
+  EXPECT_FALSE(copyFile(dir + "/sub", dir + "/new"));
   EXPECT_FALSE(fileExists(dir + "/new"));
 }
 
@@ -73,7 +118,7 @@ TEST_F(CopyFile, RunningTargetIsLeftAlone) {
   struct stat before, after;
   ASSERT_EQ(stat(self.c_str(), &before), 0);
   put("/src", "replacement");
-  copyFile(dir + "/src", self);
+  EXPECT_FALSE(copyFile(dir + "/src", self));
   ASSERT_EQ(stat(self.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_size, before.st_size);

@@ -19,10 +19,17 @@ struct FakeSystem {
   bool copyWorks = true;
   bool startWorks = true;
   bool relaunched = false;
+  // Someone else puts another file at the installed name between the copy
+  // and the start.
+  bool swappedAfterCopy = false;
+  std::string homeDistrust;
+  // Places (files) that may not be named for autostart, and why.
+  std::map<std::string, std::string> unsafePlaces;
   std::set<std::string> files;
+  std::map<std::string, unsigned long long> inodes;
   // Other spellings of a file's path: link -> the path it leads to.
   std::map<std::string, std::string> links;
-  std::vector<std::string> copies, starts, autostarts, logged;
+  std::vector<std::string> copies, starts, autostarts, logged, notices;
 
   std::string real(const std::string& p) const {
     auto it = links.find(p);
@@ -34,12 +41,25 @@ struct FakeSystem {
     SettleOps o;
     o.executable = [this] { return running; };
     o.home = [this] { return home; };
+    o.folderDistrust = [this](const std::string& f) { return f == home ? homeDistrust : "checked the wrong folder"; };
+    o.pathDistrust = [this](const std::string& f) {
+      auto it = unsafePlaces.find(f);
+      return it == unsafePlaces.end() ? std::string() : it->second;
+    };
     o.sameFile = [this](const std::string& a, const std::string& b) {
       return files.count(real(a)) > 0 && real(a) == real(b);
     };
-    o.copy = [this](const std::string& from, const std::string& to) {
+    o.copy = [this](const std::string& from, const std::string& to) -> std::optional<desktop::FileId> {
       copies.push_back(from + " -> " + to);
-      if (copyWorks) files.insert(real(to));
+      if (!copyWorks) return std::nullopt;
+      files.insert(real(to));
+      inodes[real(to)] = 100 + copies.size();
+      if (swappedAfterCopy) return desktop::FileId{1, 999};
+      return desktop::FileId{1, inodes[real(to)]};
+    };
+    o.fileAt = [this](const std::string& p) -> std::optional<desktop::FileId> {
+      if (!files.count(real(p))) return std::nullopt;
+      return desktop::FileId{1, inodes[real(p)]};
     };
     o.exists = [this](const std::string& p) { return files.count(real(p)) > 0; };
     o.start = [this](const std::string& p) {
@@ -53,6 +73,7 @@ struct FakeSystem {
     };
     o.registerAutostart = [this](const std::string& p) { autostarts.push_back(p); };
     o.log = [this](const std::string& t) { logged.push_back(t); };
+    o.notice = [this](const std::string& t) { notices.push_back(t); };
     return o;
   }
 };
@@ -96,15 +117,74 @@ TEST(Settle, FirstStartElsewhereInstallsStartsTheCopyAndEnds) {
   EXPECT_TRUE(sys.autostarts.empty());  // the copy registers itself when it runs
 }
 
-TEST(Settle, CopyFailsOverAnExistingInstall) {
-  // The installed copy is running and cannot be replaced: it is started
-  // anyway, and ends at the claim of the application ID on the session bus.
-  FakeSystem sys;
-  sys.running = "/tmp/selvary";
-  sys.copyWorks = false;
-  sys.files.insert(sys.installed());
-  EXPECT_FALSE(settle(sys.ops()));
-  EXPECT_EQ(sys.starts, std::vector<std::string>{sys.installed()});
+TEST(Settle, StartsOnlyTheFileItJustWrote) {
+  const std::string running = "/home/ana/Downloads/selvary";
+  FakeSystem home;
+  struct Case {
+    const char* what;
+    bool copyWorks, swapped;
+    std::string registered;
+  } cases[] = {
+      // The installed copy runs and cannot be replaced: this start goes on
+      // and ends at the claim of the application ID on the session bus. The
+      // copy in the user's own folder stays the one that autostarts.
+      {"the copy failed over an existing install", false, false, home.installed()},
+      // Not the file written: not named for autostart either.
+      {"another file took the name after the copy", true, true, running},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystem sys;
+    sys.running = running;
+    sys.files = {sys.running, sys.installed()};
+    sys.copyWorks = c.copyWorks;
+    sys.swappedAfterCopy = c.swapped;
+    EXPECT_TRUE(settle(sys.ops()));
+    EXPECT_TRUE(sys.starts.empty());
+    EXPECT_EQ(sys.logged.size(), 1u);
+    EXPECT_EQ(sys.autostarts, std::vector<std::string>{c.registered});
+  }
+}
+
+TEST(Settle, DataFolderNotTheUsersAloneIsNeitherUsedNorRegistered) {
+  for (bool relaunched : {false, true}) {
+    SCOPED_TRACE(relaunched ? "started by settle" : "first start");
+    FakeSystem sys;
+    sys.homeDistrust = "belongs to another user (uid 65534)";
+    sys.running = "/home/ana/Downloads/selvary";
+    sys.relaunched = relaunched;
+    sys.files = {sys.running, sys.installed()};  // a file planted there
+    EXPECT_TRUE(settle(sys.ops()));
+    EXPECT_TRUE(sys.copies.empty());
+    EXPECT_TRUE(sys.starts.empty());
+    EXPECT_TRUE(sys.autostarts.empty());
+    ASSERT_EQ(sys.notices.size(), 1u);
+    EXPECT_NE(sys.notices[0].find(sys.homeDistrust), std::string::npos) << sys.notices[0];
+    EXPECT_EQ(sys.logged, sys.notices);
+  }
+}
+
+TEST(Settle, RunningPlaceIsRegisteredOnlyWhereNoOneElseMayReplaceIt) {
+  // The copy cannot be started (noexec), so the program runs where it is.
+  struct Case {
+    const char* what;
+    std::string running;
+    bool safe;
+  } cases[] = {
+      {"the user's own folder", "/home/ana/bin/selvary", true},
+      {"a sticky shared folder", "/tmp/selvary", false},
+      {"below a folder every user may write", "/srv/drop/ana/selvary", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystem sys;
+    sys.running = c.running;
+    sys.startWorks = false;
+    if (!c.safe) sys.unsafePlaces[c.running] = "it is unsafe";
+    EXPECT_TRUE(settle(sys.ops()));
+    EXPECT_EQ(sys.autostarts, c.safe ? std::vector<std::string>{c.running} : std::vector<std::string>{});
+    EXPECT_EQ(sys.notices.size(), c.safe ? 0u : 1u);
+  }
 }
 
 TEST(Settle, RunsFromWhereItIsWhenTheInstalledCopyCannotRun) {

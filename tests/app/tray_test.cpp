@@ -126,8 +126,11 @@ TEST(TrayCommands, LoopRunsClicksUntilACommandEnds) {
   Fakes f;
   f.link = "https://talks.example/a";
   ClickGate gate;
+  EXPECT_FALSE(gate.idle());  // nobody waits yet
   std::thread loop([&] { commandLoop(gate, f.ops()); });
   clickWhenWaiting(gate, Command::showAgain);
+  for (int i = 0; i < 2000 && !gate.idle(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(gate.idle());
   clickWhenWaiting(gate, Command::listen);
   clickWhenWaiting(gate, Command::stop);
   loop.join();  // stop ended the loop
@@ -148,6 +151,7 @@ TEST(TrayCommands, ClicksWhileTheRemoveMessageIsOpenAreLost) {
   std::thread loop([&] { commandLoop(gate, f.ops()); });
   clickWhenWaiting(gate, Command::remove);
   open.get_future().wait();
+  EXPECT_FALSE(gate.idle());  // what a forwarded command is answered
   takenWhileOpen = gate.offer(Command::showAgain) || gate.offer(Command::stop);
   close.set_value();
   loop.join();

@@ -4,7 +4,8 @@ XDG_DATA_HOME. Each starts one installed copy (no chain of starts) and sets
 the wallpaper. After a restart on the same day, the tray's listen row opens
 the day's link through the user's default handler for web addresses; an
 autostart entry that the user turned off stays off; and a data folder where
-nothing may be started leaves the program running where it is.
+nothing may be started leaves the program running where it is, and, as it
+runs from a folder every user may write, names nothing for autostart.
 """
 
 import os
@@ -176,7 +177,9 @@ class LinkedHomeRelativeXdg(unittest.TestCase):
 
 class NoexecDataFolder(unittest.TestCase):
     """The data folder is on a file system mounted noexec: the installed copy
-    cannot be started, and the program runs from where it is."""
+    cannot be started, and the program runs from where it is: a shared folder
+    like /tmp (sticky, every user may write), where someone else could put a
+    file of that name after the next boot."""
 
     @classmethod
     def setUpClass(cls):
@@ -184,8 +187,10 @@ class NoexecDataFolder(unittest.TestCase):
         if os.geteuid() != 0 or not shutil.which("unshare"):
             raise unittest.SkipTest("mounting a file system needs root and unshare")
         cls.s = S.Session(*SCREEN)
-        cls.download = os.path.join(cls.s.root, "Downloads", "selvary")
-        os.makedirs(os.path.dirname(cls.download))
+        shared = os.path.join(cls.s.root, "shared")
+        os.makedirs(shared)
+        os.chmod(shared, 0o1777)
+        cls.download = os.path.join(shared, "selvary")
         shutil.copy(PROGRAM, cls.download)
         cls.p = None
 
@@ -196,7 +201,7 @@ class NoexecDataFolder(unittest.TestCase):
             cls.p.wait(10)
         cls.s.close()
 
-    def test_runs_from_where_it_is_and_says_why(self):
+    def test_runs_from_where_it_is_names_nothing_for_autostart_and_says_why(self):
         s = self.s
         err = os.path.join(s.root, "stderr.txt")
         with open(err, "w") as f:
@@ -207,16 +212,17 @@ class NoexecDataFolder(unittest.TestCase):
                  'mount -t tmpfs -o noexec,size=64m tmpfs "$0" && exec "$1"', s.local, self.download],
                 env=s.env, stdout=f, stderr=f)
         p = NoexecDataFolder.p
-        S.wait_for("the autostart entry", lambda: os.path.exists(s.autostart), 30)
-        with open(s.autostart, encoding="utf-8") as f:
-            self.assertIn('\nExec="%s"\n' % self.download, f.read())
         uri = S.wait_for("the wallpaper", lambda: (lambda u: u if "quote-" in u else None)(
             s.gsetting("picture-uri")), RENDER_WAIT, 0.5)
         self.assertTrue(uri.startswith("'%s/quote-" % S.file_uri(s.data)), uri)
         self.assertIsNone(p.poll(), "the program ended")
         self.assertEqual(S.running_from(self.download), [p.pid])
+        self.assertFalse(os.path.exists(s.autostart))
         with open(err, encoding="utf-8", errors="replace") as f:
-            said = [line for line in f if "could not start the installed copy" in line]
+            lines = f.readlines()
+        said = [line for line in lines if "could not start the installed copy" in line]
+        self.assertEqual(len(said), 1, said)
+        said = [line for line in lines if "will not start when you log in" in line and self.download in line]
         self.assertEqual(len(said), 1, said)
 
 

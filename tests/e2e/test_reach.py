@@ -207,6 +207,12 @@ class NoTrayHost(S.Steps):
         out = self.selvary("--remove")
         self.assertEqual(out.returncode, 0)
         win = S.wait_for("the message", lambda: self.windows("^Venrald Selvary$"), 15)
+        # Busy with remove until the message is closed: a stop meanwhile is let
+        # go, and its start says so.
+        out = self.selvary("--stop")
+        self.assertEqual((out.returncode, len(out.stderr.splitlines())), (75, 1), out.stderr)
+        self.assertIn("busy", out.stderr)
+        self.assertTrue(S.alive(NoTrayHost.pid))
         self.assertFalse(os.path.exists(s.autostart))
         self.assertFalse(os.path.exists(s.menu_entry))
         time.sleep(1)

@@ -3,11 +3,16 @@
 // screen and clocks, a log, and a data folder in a temporary directory; and
 // the reading of the page's answers.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -580,12 +585,162 @@ TEST_F(CycleTest, TamperedStateFileNeverDeletesOtherFiles) {
   }
 }
 
+// Links planted where the cycle writes its files beside their names are
+// replaced, never followed: the files they point at keep their bytes.
+TEST_F(CycleTest, PlantedPartLinksAreNotFollowed) {
+  const fs::path outside = desk.tmp.path() / "bashrc";
+  writeText(outside, "the user's own file");
+  fs::create_directories(desk.folder);
+  fs::create_symlink(outside, desk.picture(kDay) + ".part");
+  fs::create_symlink(outside, desk.folder / "showing.txt.part");
+  drawAndApply(false, "picture");
+  EXPECT_EQ(readFile(outside), "the user's own file");
+  EXPECT_EQ(readFile(desk.picture(kDay)), jpeg("picture"));
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + desk.picture(kDay));
+  EXPECT_FALSE(fs::is_symlink(desk.picture(kDay)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(desk.folder / "showing.txt.part")));
+}
+
+// A data folder that others may write gets no picture: the desktop is not
+// asked, the state stays, and the log says why, once.
+TEST_F(CycleTest, NoPictureIsWrittenIntoAFolderOthersMayWrite) {
+  drawAndApply(false, "mine");
+  const std::string shown = desk.picture(kDay);
+  fs::permissions(desk.folder, fs::perms(0777));
+  for (int i = 1; i <= 2; ++i) {
+    desk.now += 60;
+    drawAndApply(true, "planted?");
+    EXPECT_FALSE(fs::exists(desk.picture(kDay + 60 * i)));
+  }
+  EXPECT_EQ(desk.wallpapers, std::vector<std::string>{shown});
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + shown);
+  EXPECT_EQ(cycle.state().lastFile, shown);
+  EXPECT_FALSE(cycle.state().rendering);
+  ASSERT_EQ(desk.logged.size(), 1u);
+  EXPECT_NE(desk.logged[0].find("not the user's alone"), std::string::npos) << desk.logged[0];
+  fs::permissions(desk.folder, fs::perms(0700));
+}
+
 TEST_F(CycleTest, FilesAreWrittenWithTheirModes) {
+  // The folder as the program makes it; the umask then says nothing of the files.
+  fs::create_directories(desk.folder);
+  fs::permissions(desk.folder, fs::perms(0700));
   mode_t old = umask(0);
   drawAndApply(false, "picture");
   umask(old);
   EXPECT_EQ(fs::status(desk.picture(kDay)).permissions(), fs::perms(0644));
   EXPECT_EQ(fs::status(desk.folder / "showing.txt").permissions(), fs::perms(0644));
+}
+
+// Stands in for the UI thread: runs what it is handed, in order, on a thread
+// of its own, as GSettings and xfconf setters are run on the real one.
+class UiThread {
+ public:
+  UiThread() : thread_([this] { run(); }) {}
+  ~UiThread() {
+    post(nullptr);
+    thread_.join();
+  }
+  // Runs fn there and waits for it, as dispatchAndWait does, but gives up
+  // after `limit` so that a test of a freeze fails instead of hanging.
+  bool runAndWait(std::function<void()> fn, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    post([fn = std::move(fn), done] {
+      fn();
+      done->set_value();
+    });
+    return finished.wait_for(limit) == std::future_status::ready;
+  }
+
+ private:
+  void post(std::function<void()> fn) {
+    std::lock_guard g(lock_);
+    queue_.push_back(std::move(fn));
+    wake_.notify_one();
+  }
+  void run() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock g(lock_);
+        wake_.wait(g, [this] { return !queue_.empty(); });
+        fn = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (!fn) return;
+      fn();
+    }
+  }
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  std::thread thread_;
+};
+
+// The setter waits for the UI thread while the UI thread reads the state and
+// presses "show again" (the window's timer, the tray): neither waits for the
+// other, and what the UI thread sees is the picture before, whole.
+TEST(CycleThreads, SetterThatWaitsForTheUiThreadNeverFreezesIt) {
+  Desk desk;
+  CycleOps ops = desk.ops();
+  Cycle* cycle = nullptr;
+  UiThread ui;
+  std::vector<CycleState> seen;
+  bool stuck = false;
+  ops.setWallpaper = [&](const std::string& path) {
+    desk.wallpapers.push_back(path);
+    bool ran = ui.runAndWait([&] {
+      seen.push_back(cycle->state());
+      cycle->check(true);
+    });
+    if (!ran) stuck = true;
+    return Applied{};
+  };
+  Cycle c(ops);
+  cycle = &c;
+  constexpr int kRounds = 5;
+  for (int i = 0; i < kRounds && !stuck; ++i) {
+    desk.now += 60;
+    std::size_t asked = desk.renders.size();
+    c.check(true);
+    ASSERT_EQ(desk.renders.size(), asked + 1);
+    desk.answer(picture(desk.key(), "round " + std::to_string(i)));
+  }
+  ASSERT_FALSE(stuck) << "the UI thread waited for the cycle while the cycle waited for it";
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRounds));
+  for (int i = 0; i < kRounds; ++i) {
+    SCOPED_TRACE(i);
+    // Still the picture before this one, and the render still under way, so
+    // the forced check from the UI thread asked for nothing.
+    EXPECT_EQ(seen[i].lastFile, i == 0 ? "" : desk.picture(kDay + 60 * i));
+    EXPECT_TRUE(seen[i].rendering);
+  }
+  EXPECT_EQ(desk.renders.size(), static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(c.state().lastFile, desk.picture(kDay + 60 * kRounds));
+  EXPECT_FALSE(c.state().rendering);
+}
+
+// A setter that takes longer than a render may: the hang timeout never drops
+// a picture that is being applied.
+TEST(CycleThreads, SlowSetterIsNotTakenForAHungRender) {
+  Desk desk;
+  CycleOps ops = desk.ops();
+  Cycle* cycle = nullptr;
+  ops.setWallpaper = [&](const std::string& path) {
+    desk.wallpapers.push_back(path);
+    desk.steady += kRenderTimeout + std::chrono::seconds(1);
+    cycle->check(false);
+    return Applied{};
+  };
+  Cycle c(ops);
+  cycle = &c;
+  c.check(false);
+  desk.answer(picture(desk.key(), "slow"));
+  EXPECT_EQ(desk.reloads, 0);
+  EXPECT_EQ(desk.renders.size(), 1u);
+  EXPECT_EQ(c.state().lastFile, desk.picture(kDay));
+  EXPECT_TRUE(desk.logged.empty());
 }
 
 TEST(TodayIST, ChangesAtMidnightInIndia) {
@@ -671,7 +826,7 @@ TEST(ReadAnswer, OnlyAJpegForTheRequestedKeyIsAPicture) {
 class HomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME"}) {
+    for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"}) {
       const char* v = std::getenv(name);
       saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
       unsetenv(name);
@@ -725,11 +880,41 @@ TEST_F(HomeTest, PicksTheDataLocationAndCreatesTheFolder) {
     fs::path expected = tmp.path() / c.expected;
     EXPECT_EQ(home(), expected.string());
     ASSERT_TRUE(fs::is_directory(expected));
-    EXPECT_EQ(fs::status(expected).permissions(), fs::perms(0755));
-    EXPECT_EQ(fs::status(expected.parent_path()).permissions(), fs::perms(0755));
+    // The user's alone, whatever the umask.
+    EXPECT_EQ(fs::status(expected).permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(expected.parent_path()).permissions(), fs::perms(0700));
   }
   EXPECT_FALSE(fs::exists("xdg")) << "a folder was made relative to the working folder";
   EXPECT_FALSE(fs::exists("local"));
+}
+
+TEST_F(HomeTest, RelativeBasesAreIgnored) {
+  // A relative HOME would put the data under the working folder and give the
+  // autostart entry a path that means nothing at login.
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  std::string user = pw->pw_dir;
+  struct Case {
+    const char* what;
+    const char* home;
+    const char* xdg;
+    std::string data, config;
+  } cases[] = {
+      {"relative HOME", "user", nullptr, user + "/.local/share", user + "/.config"},
+      {"relative HOME and XDG bases", "user", "xdg", user + "/.local/share", user + "/.config"},
+      {"absolute HOME, relative XDG bases", "/home/ana", "xdg", "/home/ana/.local/share", "/home/ana/.config"},
+      {"absolute XDG bases", "user", "/x", "/x", "/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("HOME", c.home, 1);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      if (c.xdg) setenv(name, c.xdg, 1);
+      else unsetenv(name);
+    }
+    EXPECT_EQ(dataHome(), c.data);
+    EXPECT_EQ(configHome(), c.config);
+  }
 }
 
 TEST_F(HomeTest, ReturnsThePathEvenWhenTheFolderCannotBeMade) {

@@ -64,4 +64,21 @@ TEST(PlasmaScript, StringLiteralEscapes) {
   EXPECT_EQ(selvary::wallpaper::jsString("Jos\u00e9\u2028\U0001F600"), "\"Jos\\u00e9\\u2028\\ud83d\\ude00\"");
 }
 
+// Text that is not UTF-8 (a path's bytes, cut anywhere): each stray byte
+// becomes U+FFFD, and the reading stops at the text's end, even when the
+// text ends inside a sequence.
+TEST(PlasmaScript, StringLiteralOfInvalidUtf8) {
+  struct Case {
+    std::string text, literal;
+  } cases[] = {
+      {"\xe2\x82", "\"\\ufffd\\ufffd\""},
+      {"\xf0\x9f\x98", "\"\\ufffd\\ufffd\\ufffd\""},
+      {"a\xff" "b\xfe", "\"a\\ufffdb\\ufffd\""},
+      {"\xc3(\xc3\xa9", "\"\\ufffd(\\u00e9\""},
+      {"\xc0\xaf/", "\"\\ufffd\\ufffd/\""},
+      {std::string("x\0y", 3), "\"x\\ufffdy\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selvary::wallpaper::jsString(c.text), c.literal) << c.literal;
+}
+
 }  // namespace

@@ -2,11 +2,13 @@
 // session bus and appends every Notify call to a file, one JSON object a line:
 // {"id":…,"app_name":…,"summary":…,"body":…,"actions":[key, label, …]}.
 //
-//   fake_notifications RECORD_FILE [--invoke]
+//   fake_notifications RECORD_FILE [--invoke] [--markup]
 //
 // Prints "ready" on standard output once it owns the name. With --invoke it
 // answers each notification that has actions as if the user had picked the
-// first one (the ActionInvoked signal, then NotificationClosed). Otherwise a
+// first one (the ActionInvoked signal, then NotificationClosed). With
+// --markup it lists "body-markup" among its capabilities, as servers that
+// read bodies as markup do. Otherwise a
 // test picks one when it chooses: the extra method
 // org.selvary.Test.Invoke(u id, s key) sends ActionInvoked.
 #include <cstdio>
@@ -43,6 +45,7 @@ constexpr guint32 kClosedByUser = 2;
 
 std::string recordFile;
 bool invoke = false;
+bool markup = false;
 guint32 lastId = 0;
 
 std::string json(const char* s) {
@@ -108,8 +111,9 @@ void onCall(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, cons
     emit(bus, "ActionInvoked", params);  // (us): the id and the key
     g_dbus_method_invocation_return_value(call, nullptr);
   } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-    const gchar* caps[] = {"body", "actions", nullptr};
-    g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
+    const gchar* plain[] = {"body", "actions", nullptr};
+    const gchar* marked[] = {"body", "actions", "body-markup", "body-hyperlinks", nullptr};
+    g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", markup ? marked : plain));
   } else {
     g_dbus_method_invocation_return_value(call, g_variant_new("(ssss)", "fake", "selvary-tests", "1", "1.2"));
   }
@@ -119,11 +123,14 @@ void onCall(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, cons
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: fake_notifications RECORD_FILE [--invoke]\n");
+    std::fprintf(stderr, "usage: fake_notifications RECORD_FILE [--invoke] [--markup]\n");
     return 2;
   }
   recordFile = argv[1];
-  invoke = argc > 2 && g_strcmp0(argv[2], "--invoke") == 0;
+  for (int i = 2; i < argc; ++i) {
+    invoke = invoke || g_strcmp0(argv[i], "--invoke") == 0;
+    markup = markup || g_strcmp0(argv[i], "--markup") == 0;
+  }
   fake_service::Service service{"fake_notifications", kName, kPath, kInterfaceXml, onCall};
   return fake_service::run(service);
 }

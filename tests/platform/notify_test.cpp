@@ -54,9 +54,9 @@ class NotifyTest : public ::testing::Test {
     fs::remove_all(tmp);
   }
 
-  void startService(bool invoke) {
+  void startService(bool invoke, bool markup = false) {
     service = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr, FAKE_NOTIFICATIONS, record.c_str(),
-                               invoke ? "--invoke" : nullptr, nullptr);
+                               invoke ? "--invoke" : "--no-invoke", markup ? "--markup" : nullptr, nullptr);
     ASSERT_NE(service, nullptr);
     GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(service));
     gchar* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
@@ -82,6 +82,27 @@ TEST_F(NotifyTest, SummaryBodyAndActionReachTheServiceIntact) {
             "{\"id\":1,\"app_name\":\"Selvary\",\"summary\":\"Selvary\",\"body\":"
             "\"Today's picture: /home/o'brien/Jos\u00e9 \\\"x\\\"\\\\y/quote-3.jpg\","
             "\"actions\":[\"selvary-action\",\"Open the folder\"]}\n");
+}
+
+// A service that reads bodies as markup gets the plain text escaped: a folder
+// named like a link or a tag shows as its name. The summary is never markup.
+TEST_F(NotifyTest, BodyIsEscapedOnlyForAServiceThatReadsMarkup) {
+  const std::string body = "Saved in /home/a&b/<a href=\"https://example.org\">x</a> <b>bold</b> 'KDE & co'";
+  for (bool markup : {false, true}) {
+    SCOPED_TRACE(markup ? "body-markup" : "plain");
+    startService(false, markup);
+    ASSERT_TRUE(selvary::desktop::notify("<i>Selvary</i> & co", body));
+    std::string escaped =
+        "Saved in /home/a&amp;b/&lt;a href=\\\"https://example.org\\\"&gt;x&lt;/a&gt; &lt;b&gt;bold&lt;/b&gt; "
+        "'KDE &amp; co'";
+    std::string raw = "Saved in /home/a&b/<a href=\\\"https://example.org\\\">x</a> <b>bold</b> 'KDE & co'";
+    EXPECT_EQ(slurp(record), "{\"id\":1,\"app_name\":\"Selvary\",\"summary\":\"<i>Selvary</i> & co\",\"body\":\"" +
+                                 (markup ? escaped : raw) + "\",\"actions\":[]}\n");
+    g_subprocess_force_exit(service);
+    g_subprocess_wait(service, nullptr, nullptr);
+    g_clear_object(&service);
+    fs::remove(record);
+  }
 }
 
 TEST_F(NotifyTest, WithoutALabelNoActionIsOffered) {

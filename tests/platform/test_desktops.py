@@ -81,6 +81,8 @@ class Private:
         self.root = tempfile.mkdtemp(prefix="selvary-desktops-")
         os.chmod(self.root, 0o755)
         self.procs = []
+        # What runs the setter as the desktop's own user, when that is not us.
+        self.as_desktop_user = []
         home = os.path.join(self.root, "home", "o'brien")
         self.folder = os.path.join(home, 'José "quotes" \\ $HOME x', "Venrald Selvary")
         os.makedirs(self.folder)
@@ -104,14 +106,16 @@ class Private:
         Image.new("RGB", size, colour).save(path, quality=95)
         return path
 
-    def start(self, args, env=None, **kw):
-        p = subprocess.Popen(args, env=env or self.env, start_new_session=True, **kw)
+    def start(self, args, env=None, desktop_user=False, **kw):
+        """Starts a process of the case; desktop_user: as the desktop's user."""
+        prefix = self.as_desktop_user if desktop_user else []
+        p = subprocess.Popen(prefix + args, env=env or self.env, start_new_session=True, **kw)
         self.procs.append(p)
         return p
 
-    def bus(self):
+    def bus(self, desktop_user=False):
         p = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                       stderr=subprocess.DEVNULL, text=True)
+                       stderr=subprocess.DEVNULL, text=True, desktop_user=desktop_user)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = p.stdout.readline().strip()
 
     def xvfb(self):
@@ -123,21 +127,12 @@ class Private:
             self.env["DISPLAY"] = ":" + f.readline().strip()
 
     def sway(self, config, outputs=1):
-        """Headless sway with its software renderer, as an unprivileged user
-        (sway refuses root; as root, the user is made when missing). Sets
-        SWAYSOCK and WAYLAND_DISPLAY for what runs in it."""
+        """Headless sway with its software renderer and that many outputs, as
+        the desktop user (sway refuses root). Sets SWAYSOCK and WAYLAND_DISPLAY
+        for what runs in it."""
         runtime = os.path.join(self.root, "sway-runtime")
         os.makedirs(runtime)
-        prefix = []
-        if os.getuid() == 0:
-            try:
-                user = pwd.getpwnam(SWAY_USER)
-            except KeyError:
-                subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
-                                SWAY_USER], check=True)
-                user = pwd.getpwnam(SWAY_USER)
-            os.chown(runtime, user.pw_uid, user.pw_gid)
-            prefix = ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups"]
+        prefix = self.use_desktop_user()
         os.chmod(runtime, 0o700)
         conf = os.path.join(self.root, "sway.conf")
         with open(conf, "w") as f:
@@ -145,27 +140,53 @@ class Private:
         env = {"PATH": os.environ["PATH"], "HOME": self.root, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
                "WLR_HEADLESS_OUTPUTS": str(outputs)}
-        self.start(prefix + ["sway", "-c", conf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Started in its runtime folder, where it may write: a command that
+        # reached sway's shell expansion would leave its mark there.
+        self.start(prefix + ["sway", "-c", conf], env=env, cwd=runtime, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
         socket = S.wait_for("sway's socket", lambda: [n for n in os.listdir(runtime) if n.startswith("sway-ipc.")], 20)
         S.wait_for("sway's display", lambda: os.path.exists(os.path.join(runtime, "wayland-1")), 20)
         self.env.update(SWAYSOCK=os.path.join(runtime, socket[0]), WAYLAND_DISPLAY="wayland-1",
                         XDG_RUNTIME_DIR=runtime)
 
-    def service(self, args):
-        """Starts a stand-in service and waits until it owns its name."""
-        return S.expect_ready(self.start(args, stdout=subprocess.PIPE, text=True))
+    def use_desktop_user(self):
+        """From now on, the setter runs as an unprivileged desktop user when
+        we are root (the user is made when missing), and what the case made
+        so far is theirs; returns the prefix that runs a command as them."""
+        if os.getuid() != 0:
+            return []
+        try:
+            user = pwd.getpwnam(SWAY_USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", SWAY_USER],
+                           check=True)
+            user = pwd.getpwnam(SWAY_USER)
+        for d, _, files in os.walk(self.root):
+            for n in [d] + [os.path.join(d, f) for f in files]:
+                os.chown(n, user.pw_uid, user.pw_gid)
+        self.as_desktop_user = ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid,
+                                "--clear-groups"]
+        return self.as_desktop_user
 
-    def plasmashell(self, desktops, screens=None):
+    def service(self, args, desktop_user=False):
+        """Starts a stand-in service and waits until it owns its name."""
+        return S.expect_ready(self.start(args, stdout=subprocess.PIPE, text=True, desktop_user=desktop_user))
+
+    def plasmashell(self, desktops, desktop_user=False, screens=None):
         """The stand-in plasmashell, its scripts run in V8 against a model of
         plasmashell's objects with that many desktops; returns where the last
         script and the desktops' state are written."""
         record, state = os.path.join(self.root, "script.js"), os.path.join(self.root, "desktops.json")
         self.service([os.path.join(BUILD, "fake_plasmashell"), record, shutil.which("node"),
-                      os.path.join(HERE, "plasma_desktops.mjs"), state, str(desktops)] + ([screens] if screens else []))
+                      os.path.join(HERE, "plasma_desktops.mjs"), state, str(desktops)] + ([screens] if screens else []),
+                     desktop_user=desktop_user)
         return record, state
 
     def probe(self, *args, env=None):
-        out = subprocess.run([PROBE, *args], env=env or self.env, capture_output=True, text=True, timeout=120)
+        """Runs the setter, as the desktop's user (sway's, when we are root):
+        the program and its desktop share one user."""
+        out = subprocess.run(self.as_desktop_user + [PROBE, *args], env=env or self.env, capture_output=True,
+                             text=True, timeout=120)
         if out.returncode != 0:
             raise RuntimeError("probe ended with %d: %s" % (out.returncode, out.stderr))
         return [line.split("\t") for line in out.stdout.splitlines()]
@@ -334,6 +355,43 @@ class DesktopTable(unittest.TestCase):
         self.assertUri(image, path)
         self.report("KDE Plasma", desktops[0]["config"], {"kscreenlockerrc": lock.strip()})
 
+    # The user's kscreenlockerrc: one that cannot be read is left as it is
+    # (its other settings are not lost), and one that is a link (a dotfiles
+    # checkout) stays a link, its target written.
+    def test_kde_lock_screen_file_is_kept(self):
+        s = self.s
+        lockrc = os.path.join(s.env["XDG_CONFIG_HOME"], "kscreenlockerrc")
+        dotfiles = os.path.join(s.root, "dotfiles")
+        os.makedirs(dotfiles)
+        user_settings = "[Daemon]\nAutolock=false\nTimeout=42\n"
+        with open(lockrc, "w") as f:
+            f.write(user_settings)
+        with open(os.path.join(dotfiles, "kscreenlockerrc"), "w") as f:
+            f.write(user_settings)
+        s.use_desktop_user()
+        s.bus(desktop_user=True)
+        s.env.update(XDG_CURRENT_DESKTOP="KDE")
+        s.plasmashell(1, desktop_user=True)
+
+        os.chmod(lockrc, 0)
+        path = s.picture()
+        [[applied, desktop, reason]] = s.probe(path)
+        self.assertEqual((applied, desktop), ("1", "KDE Plasma"))
+        self.assertIn("the lock screen keeps its picture: kscreenlockerrc cannot be read", reason)
+        with open(lockrc) as f:
+            self.assertEqual(f.read(), user_settings)
+
+        os.unlink(lockrc)
+        os.symlink("../dotfiles/kscreenlockerrc", lockrc)
+        self.assertApplied(s.probe(path), "KDE Plasma")
+        self.assertEqual(os.readlink(lockrc), "../dotfiles/kscreenlockerrc")
+        with open(lockrc, encoding="utf-8") as f:
+            lock = f.read()
+        self.assertTrue(lock.startswith(user_settings + "\n[Greeter][Wallpaper][org.kde.image][General]\nImage="),
+                        lock)
+        self.assertUri(lock.split("\nImage=")[1].split("\n")[0], path)
+        self.assertEqual(os.listdir(dotfiles), ["kscreenlockerrc"])
+
     def test_kde_without_desktops_is_not_applied(self):
         s = self.s
         s.bus()
@@ -372,33 +430,62 @@ class DesktopTable(unittest.TestCase):
         S.wait_for("pcmanfm-qt to show the next picture", lambda: root_has(other), timeout=30, step=0.5)
 
     # Real sway headless; the background read back from its pixels (grim).
+    # The picture's folder holds what sway's parser would change or run: two
+    # spaces, "$" (one of them a variable of the user's config that holds a
+    # command), backslashes, quotes, a command substitution, non-ASCII.
     def test_sway_ipc(self):
         s = self.s
-        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d\n" % (WIDTH, HEIGHT))
+        s.folder = os.path.join(s.root, "home", "o'brien", 'two  spaces "q" \\$evil $evil \\ $(touch marker) '
+                                "`touch marker` Jos\u00e9", "Venrald Selvary")
+        os.makedirs(s.folder)
+        s.sway("set $evil $(touch marker)\noutput * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d\n"
+               % (WIDTH, HEIGHT))
         shot = os.path.join(s.root, "sway.png")
 
         def screen_has(colour):
             subprocess.run(["grim", shot], env=s.env, capture_output=True)
             return os.path.exists(shot) and pixel_near(shot, (WIDTH // 2, HEIGHT // 2), colour)[0]
         S.wait_for("sway's own background", lambda: screen_has((0x10, 0x20, 0x30)), timeout=20, step=0.3)
-        self.assertApplied(s.probe(s.picture()), "sway")
+        path = s.picture()
+        self.assertApplied(s.probe(path), "sway")
         S.wait_for("sway to show the picture", lambda: screen_has(COLOUR), timeout=20, step=0.3)
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
             shutil.copy(shot, os.path.join(keep, "sway.png"))
+        # sway was given a link of a plain name in the runtime folder.
+        links = os.path.join(s.env["XDG_RUNTIME_DIR"], "selvary-backgrounds")
+        [link] = os.listdir(links)
+        self.assertEqual(os.readlink(os.path.join(links, link)), path)
+        self.assertEqual(os.stat(links).st_mode & 0o777, 0o700)
+        # Nothing in the path was run.
+        marks = [os.path.join(d, n) for d, _, names in os.walk(s.root) for n in names if n == "marker"]
+        self.assertEqual(marks, [])
+        # A new picture replaces the old one's link once the old one is gone.
+        os.unlink(path)
+        other = (30, 160, 90)
+        self.assertApplied(s.probe(s.picture(2, other)), "sway")
+        S.wait_for("sway to show the next picture", lambda: screen_has(other), timeout=20, step=0.3)
+        [link] = os.listdir(links)
+        self.assertTrue(link.endswith("-quote-2.jpg"), link)
         # sway reports success for a file it cannot open, so the setter looks first.
         [[applied, desktop, reason]] = s.probe(os.path.join(s.folder, "missing.jpg"))
         self.assertEqual((applied, desktop), ("0", "sway"))
         self.assertIn("cannot be read", reason)
+        # Without a private runtime folder there is no plain path to give sway.
+        [[applied, desktop, reason]] = s.probe(s.picture(3), env=dict(s.env, XDG_RUNTIME_DIR=s.root))
+        self.assertEqual((applied, desktop), ("0", "sway"))
+        self.assertIn("sway would change the picture's path", reason)
 
     # The real program on Wayland under sway at a fractional scale: the
     # picture is made at the output's real pixel size and sway shows it.
+    # The program runs as sway's user, as in a real session, with a bus and
+    # folders of that user's.
     def test_sway_runs_the_program_on_wayland(self):
         s = self.s
-        s.bus()
         s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d scale 1.5\n" % (WIDTH, HEIGHT))
+        s.bus(desktop_user=True)
         s.env.update(GDK_BACKEND="wayland")
-        self.start_program(display=False)
+        self.start_program(display=False, desktop_user=True)
         showing = os.path.join(s.folder, "showing.txt")
         S.wait_for("the first picture", lambda: os.path.exists(showing), timeout=90, step=0.5)
         with open(showing, encoding="utf-8") as f:
@@ -477,7 +564,7 @@ class DesktopTable(unittest.TestCase):
         s.bus()
         s.env.update(XDG_CURRENT_DESKTOP="KDE")
         # Desktop i on screen i: the two monitors' places and one elsewhere.
-        record, state = s.plasmashell(3, "0,0;640,0;1120,0")
+        record, state = s.plasmashell(3, screens="0,0;640,0;1120,0")
         args, left, right, _ = self.two_monitors()
         self.assertApplied(s.probe(*args), "KDE Plasma")
         with open(state) as f:
@@ -504,7 +591,8 @@ class DesktopTable(unittest.TestCase):
                     and pixel_near(shot, (880, 320), right)[0])
 
         def reload():
-            subprocess.run(["swaymsg", "reload"], env=s.env, capture_output=True, check=True, timeout=20)
+            subprocess.run(s.as_desktop_user + ["swaymsg", "reload"], env=s.env, capture_output=True, check=True,
+                           timeout=20)
 
         S.wait_for("sway's own background", lambda: shows(dark, dark), timeout=20, step=0.3)
         args, _, _, _ = self.two_monitors()
@@ -517,7 +605,7 @@ class DesktopTable(unittest.TestCase):
         reload()
         S.wait_for("the config's background after a reload", lambda: shows(dark, dark), timeout=20, step=0.3)
         # Set by a process that stays, the pictures come back after a reload.
-        p = s.start([PROBE, *args, "--linger", "60"], stdout=subprocess.PIPE, text=True)
+        p = s.start([PROBE, *args, "--linger", "60"], stdout=subprocess.PIPE, text=True, desktop_user=True)
         self.assertEqual(p.stdout.readline().split("\t")[0], "1")
         S.wait_for("each output's picture", lambda: shows(LEFT, RIGHT), timeout=20, step=0.3)
         reload()
@@ -536,14 +624,15 @@ class DesktopTable(unittest.TestCase):
 
     # The real program: what the user is told when the wallpaper cannot be
     # set, read from a stand-in notification service.
-    def start_program(self, display=True):
+    def start_program(self, display=True, desktop_user=False):
         s = self.s
         if display:
             s.xvfb()
         s.env.update(LOCALAPPDATA=s.folder.rsplit("/", 1)[0], GSETTINGS_BACKEND="keyfile")
         self.notices = os.path.join(s.root, "notices.jsonl")
-        s.service([os.path.join(BUILD, "fake_notifications"), self.notices])
-        program = s.start([os.path.join(BUILD, "selvary")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.service([os.path.join(BUILD, "fake_notifications"), self.notices], desktop_user=desktop_user)
+        program = s.start([os.path.join(BUILD, "selvary")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          desktop_user=desktop_user)
         installed = os.path.join(s.folder, "selvary")
         # The first start installs a copy in the data folder and starts that.
         self.assertEqual(program.wait(60), 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/layout.h"
@@ -34,9 +35,20 @@ void openLink(const std::string& link);
 
 // Full path of the running executable; empty when it cannot be found.
 std::string executablePath();
-// Copies a file byte for byte (mode 0755), replacing the target only with a
-// complete copy and leaving a running target alone; failures are ignored.
-void copyFile(const std::string& from, const std::string& to);
+// Which file a path leads to: the file itself, not its name.
+struct FileId {
+  unsigned long long device = 0, inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+// Copies a file byte for byte (mode 0755) into "<to>.part", made afresh
+// (never through a link that was there), synced, renamed over `to`, and the
+// folder synced: only a complete, durable copy ever takes the name. A running
+// target is left alone. Returns the file it put at `to`; nothing when it
+// wrote nothing.
+std::optional<FileId> copyFile(const std::string& from, const std::string& to);
+// The regular file at path itself (a link there is not followed); nothing
+// when there is none.
+std::optional<FileId> fileAt(const std::string& path);
 bool fileExists(const std::string& path);
 // Whether both paths lead to one file (same device and inode), whatever
 // links or spellings lie on the way; false when either cannot be reached.

@@ -22,6 +22,8 @@ constexpr const char* kActionKey = "selvary-action";
 constexpr int kCallTimeoutMs = 5000;
 // -1: the service's own default display time.
 constexpr gint32 kExpireDefault = -1;
+// A service that lists this capability reads the body as markup.
+constexpr const char* kBodyMarkup = "body-markup";
 
 // Actions of notifications still on screen, by the unique bus name of the
 // service that showed them and the id it gave them. Touched only on the UI
@@ -82,6 +84,43 @@ std::string serviceOwner() {
   return result;
 }
 
+// Whether the service reads bodies as markup. Asked each time: notices are
+// rare, and the service may have been replaced since the last one.
+bool bodyTakesMarkup() {
+  GVariant* reply = g_dbus_connection_call_sync(bus, kService, kPath, kInterface, "GetCapabilities", nullptr,
+                                                G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+                                                nullptr, nullptr);
+  if (!reply) return false;
+  GVariantIter* caps = nullptr;
+  g_variant_get(reply, "(as)", &caps);
+  bool markup = false;
+  const gchar* cap = nullptr;
+  while (g_variant_iter_next(caps, "&s", &cap)) markup = markup || g_strcmp0(cap, kBodyMarkup) == 0;
+  g_variant_iter_free(caps);
+  g_variant_unref(reply);
+  return markup;
+}
+
+// The body as the service should get it: our texts are plain, and a path or
+// a desktop's name in them must not become a tag or a link. Only the three
+// characters markup gives meaning to in text are escaped (not with
+// g_markup_escape_text: some servers show its "&#39;" as it stands).
+gchar* bodyFor(const std::string& body) {
+  gchar* text = g_utf8_make_valid(body.c_str(), -1);
+  if (!bodyTakesMarkup()) return text;
+  GString* escaped = g_string_new(nullptr);
+  for (const gchar* p = text; *p; ++p) {
+    switch (*p) {
+      case '&': g_string_append(escaped, "&amp;"); break;
+      case '<': g_string_append(escaped, "&lt;"); break;
+      case '>': g_string_append(escaped, "&gt;"); break;
+      default: g_string_append_c(escaped, *p);
+    }
+  }
+  g_free(text);
+  return g_string_free(escaped, FALSE);
+}
+
 bool notifyHere(const std::string& summary, const std::string& body, const std::string& actionLabel,
                 std::function<void()> onAction) {
   if (!sessionBus()) return false;
@@ -89,7 +128,7 @@ bool notifyHere(const std::string& summary, const std::string& body, const std::
 
   // D-Bus strings must be UTF-8; a path in the body may not be.
   gchar* summaryText = g_utf8_make_valid(summary.c_str(), -1);
-  gchar* bodyText = g_utf8_make_valid(body.c_str(), -1);
+  gchar* bodyText = bodyFor(body);
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   if (withAction) {

@@ -1,9 +1,14 @@
 // KDE Plasma 5 and 6: a script run by plasmashell sets the picture on every
 // desktop; the lock screen keeps its own picture in kscreenlockerrc.
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +34,10 @@ constexpr const char* kLockFile = "kscreenlockerrc";
 // GKeyFile refuses as a group name; the file is edited line by line instead.
 constexpr const char* kLockGroup = "[Greeter][Wallpaper][org.kde.image][General]";
 constexpr const char* kLockKey = "Image=";
+// What a byte outside valid UTF-8 becomes in the script.
+constexpr gunichar kReplacement = 0xfffd;
+constexpr const char* kPartSuffix = ".part";
+constexpr mode_t kNewFileMode = 0600;
 
 // The script's text around the picture's URI. FillMode 2 is Plasma's
 // "Scaled and Cropped" (Qt::KeepAspectRatioByExpanding).
@@ -66,13 +75,81 @@ bool waitForShell() {
   return busNameOwned(kService);
 }
 
-// Sets the key in its group, keeping every other line of the file as it is.
+// Replaces the file with text: a .part beside it (any old one unlinked first,
+// never followed), synced, renamed over it, the folder synced. The file's
+// permissions stay; a new one is private, as KConfig makes it.
+bool replaceFile(const std::string& file, const std::string& text, mode_t mode, std::string& why) {
+  std::string part = file + kPartSuffix;
+  unlink(part.c_str());
+  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    why = std::string("cannot write beside it: ") + std::strerror(errno);
+    return false;
+  }
+  fchmod(fd, mode);  // past the umask
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(part.c_str(), file.c_str()) != 0) {
+    why = std::string("cannot write it: ") + std::strerror(errno);
+    unlink(part.c_str());
+    return false;
+  }
+  gchar* folder = g_path_get_dirname(file.c_str());
+  int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  g_free(folder);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+// Whether a folder may receive our file: ours, and no one else may write in it.
+bool folderIsOurs(const std::string& file) {
+  gchar* folder = g_path_get_dirname(file.c_str());
+  struct stat st;
+  bool ours = stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+              (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  g_free(folder);
+  return ours;
+}
+
+// Sets the key in its group, keeping every other line of the file as it is;
+// empty, or why the lock screen was left alone. A file that is a link (a
+// dotfiles checkout) is written where it points, so the link stays. Only a
+// missing file counts as empty: one that cannot be read is not rewritten, so
+// the user's other settings there are never lost.
 // The URI is percent-encoded ASCII: nothing in it needs KConfig's escapes.
-void setLockScreen(const std::string& uri) {
-  gchar* file = g_build_filename(g_get_user_config_dir(), kLockFile, nullptr);
+std::string setLockScreen(const std::string& uri) {
+  gchar* path = g_build_filename(g_get_user_config_dir(), kLockFile, nullptr);
+  std::string file = path;
+  g_free(path);
+  struct stat st;
+  if (lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* target = realpath(file.c_str(), nullptr);
+    if (!target) return std::string(kLockFile) + " is a link to nowhere";
+    file = target;
+    std::free(target);
+  }
+  if (!folderIsOurs(file)) return std::string(kLockFile) + " is in a folder others may write";
+  mode_t mode = stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : kNewFileMode;
   gchar* text = nullptr;
-  g_file_get_contents(file, &text, nullptr, nullptr);
-  std::istringstream in(text ? text : "");
+  gsize size = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(file.c_str(), &text, &size, &error)) {
+    bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+    std::string why = std::string(kLockFile) + " cannot be read: " + error->message;
+    g_error_free(error);
+    if (!missing) return why;
+  }
+  std::istringstream in(std::string(text ? text : "", size));
   g_free(text);
   std::string out, line, setting = std::string(kLockKey) + uri;
   bool inGroup = false, done = false;
@@ -90,20 +167,29 @@ void setLockScreen(const std::string& uri) {
     if (!inGroup) out += std::string(out.empty() ? "" : "\n") + kLockGroup + "\n";
     out += setting + "\n";
   }
-  g_file_set_contents(file, out.c_str(), -1, nullptr);
-  g_free(file);
+  std::string why;
+  if (!replaceFile(file, out, mode, why)) return std::string(kLockFile) + " " + why;
+  return "";
 }
 
 }  // namespace
 
 // A JavaScript string literal holding the text exactly: everything outside
-// printable ASCII, and the quote and backslash, as escapes.
+// printable ASCII, and the quote and backslash, as escapes. A byte that does
+// not belong to valid UTF-8 becomes U+FFFD, and never carries the reading
+// past the end.
 std::string jsString(const std::string& text) {
   std::string out = "\"";
-  const gchar* p = text.c_str();
-  while (*p) {
-    gunichar c = g_utf8_get_char(p);
-    p = g_utf8_next_char(p);
+  const gchar* p = text.data();
+  const gchar* end = p + text.size();
+  while (p < end) {
+    gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      c = kReplacement;
+      ++p;
+    } else {
+      p = g_utf8_next_char(p);
+    }
     char buf[16];
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -157,8 +243,10 @@ WallpaperResult setKdeMonitors(const std::vector<MonitorPicture>& pictures) {
   std::size_t mark = output.find(kCountMark);
   if (mark != std::string::npos && std::atoi(output.c_str() + mark + std::string(kCountMark).size()) == 0)
     return {false, "", "plasmashell has no desktop to set"};
-  setLockScreen(uri);
-  return {true, "", ""};
+  // The desktop has the picture; a lock screen left alone is said, not failed.
+  std::string lock = setLockScreen(uri);
+  if (!lock.empty()) lock = "the lock screen keeps its picture: " + lock;
+  return {true, "", lock};
 }
 
 }  // namespace selvary::wallpaper

@@ -50,8 +50,7 @@ bool gnomeKeysInstalled();
 namespace selvary::wallpaper {
 
 // Quoting, exposed for tests: a JavaScript string literal for plasmashell's
-// script, and one argument of a sway command.
+// script.
 std::string jsString(const std::string& text);
-std::string swayArgument(const std::string& text);
 
 }  // namespace selvary::wallpaper

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "setters.h"
+#include "sway_path.h"
 
 namespace selvary::wallpaper {
 namespace {
@@ -181,16 +182,18 @@ void rememberForReloads(const std::string& socketPath, std::vector<std::string> 
   std::thread(listenForReloads, socketPath).detach();
 }
 
-// The full path of a picture sway can read, or why not.
-std::string readablePath(const std::string& path, std::string& why) {
+// The picture as sway's "bg" takes it (its own path or a plain link to it),
+// or empty with why set.
+std::string bgArgument(const std::string& path, std::string& why) {
   char* absolute = realpath(path.c_str(), nullptr);
   std::string full = absolute ? absolute : path;
   std::free(absolute);
-  // A command ends at a line break.
-  if (full.find('\n') != std::string::npos) why = "sway cannot take a path with a line break";
   // sway answers success even when it cannot open the file; it only logs it.
-  else if (access(full.c_str(), R_OK) != 0) why = "the picture cannot be read";
-  return full;
+  if (access(full.c_str(), R_OK) != 0) {
+    why = "the picture cannot be read";
+    return "";
+  }
+  return swaySafePath(full, why);
 }
 
 // Output names as sway gives them ("HDMI-A-1", "HEADLESS-2"): nothing its
@@ -204,36 +207,6 @@ bool plainOutputName(const std::string& name) {
 }
 
 }  // namespace
-
-// One argument of sway's "bg" as its parser takes it. sway drops every
-// unescaped quote character (a double quote outside single quotes, a single
-// quote outside double quotes) and keeps backslashes; then it expands the
-// argument like a shell word (wordexp, for "~"). So the path becomes a
-// double-quoted shell word first, and that word is then written in single
-// quotes, each of its single quotes in double quotes of their own.
-std::string swayArgument(const std::string& path) {
-  std::string word = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '\\' || c == '$' || c == '`') word += '\\';
-    word += c;
-  }
-  word += '"';
-  std::string out;
-  bool inSingle = false;
-  for (char c : word) {
-    if (c == '\'') {
-      if (inSingle) out += '\'';
-      inSingle = false;
-      out += "\"'\"";
-      continue;
-    }
-    if (!inSingle) out += '\'';
-    inSingle = true;
-    out += c;
-  }
-  if (inSingle) out += '\'';
-  return out;
-}
 
 // Each command on its own, so each answer tells about its own output.
 WallpaperResult runAll(const std::vector<std::string>& commands) {
@@ -251,9 +224,9 @@ WallpaperResult runAll(const std::vector<std::string>& commands) {
 
 WallpaperResult setSway(const std::string& path) {
   std::string why;
-  std::string full = readablePath(path, why);
-  if (!why.empty()) return {false, "", why};
-  return runAll({"output * bg " + swayArgument(full) + " fill"});
+  std::string picture = bgArgument(path, why);
+  if (picture.empty()) return {false, "", why};
+  return runAll({"output * bg " + picture + " fill"});
 }
 
 WallpaperResult setSwayOutputs(const std::vector<MonitorPicture>& pictures) {
@@ -261,9 +234,9 @@ WallpaperResult setSwayOutputs(const std::vector<MonitorPicture>& pictures) {
   for (const MonitorPicture& p : pictures) {
     if (!plainOutputName(p.monitor)) return {false, "", "sway cannot take the output name " + p.monitor};
     std::string why;
-    std::string full = readablePath(p.path, why);
-    if (!why.empty()) return {false, "", why};
-    commands.push_back("output " + p.monitor + " bg " + swayArgument(full) + " fill");
+    std::string picture = bgArgument(p.path, why);
+    if (picture.empty()) return {false, "", why};
+    commands.push_back("output " + p.monitor + " bg " + picture + " fill");
   }
   return runAll(commands);
 }
