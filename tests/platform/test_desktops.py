@@ -505,6 +505,55 @@ class DesktopTable(unittest.TestCase):
         if keep:
             shutil.copy(shot, os.path.join(keep, "program-on-sway.png"))
 
+    # The real program on sway with a landscape and a portrait output: a page
+    # for each, drawn at its own size, each output showing its own; with one
+    # output switched off, the next set follows and the old one goes.
+    def test_sway_program_on_two_outputs(self):
+        s = self.s
+        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d position 0 0\n"
+               "output HEADLESS-2 mode %dx%d position %d 0\n" % (WIDTH, HEIGHT, HEIGHT, WIDTH, WIDTH), outputs=2)
+        s.bus(desktop_user=True)
+        s.env.update(GDK_BACKEND="wayland")
+        self.start_program(display=False, desktop_user=True)
+        showing = os.path.join(s.folder, "showing.txt")
+
+        def lines():
+            try:
+                with open(showing, encoding="utf-8") as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+        S.wait_for("the first set of pictures", lambda: len(lines()) == 4, timeout=240, step=0.5)
+        key, landscape, portrait, spanned = lines()
+        self.assertTrue(key.endswith("|%dx%d+0+0=HEADLESS-1,%dx%d+%d+0=HEADLESS-2" % (WIDTH, HEIGHT, HEIGHT, WIDTH,
+                                                                                       WIDTH)), key)
+        for path, size in ((landscape, (WIDTH, HEIGHT)), (portrait, (HEIGHT, WIDTH)), (spanned, (WIDTH + HEIGHT, WIDTH))):
+            with Image.open(path) as im:
+                self.assertEqual(im.size, size, path)
+        shot = os.path.join(s.root, "program-on-two-outputs.png")
+
+        def difference(box, path):
+            subprocess.run(["grim", shot], env=s.env, capture_output=True)
+            with Image.open(shot) as a, Image.open(path) as b:
+                a, b = a.crop(box).convert("L"), b.convert("L")
+                return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
+        S.wait_for("each output to show its own page",
+                   lambda: difference((0, 0, WIDTH, HEIGHT), landscape) < 6
+                   and difference((WIDTH, 0, WIDTH + HEIGHT, WIDTH), portrait) < 6, timeout=30, step=0.5)
+        keep = os.environ.get("SELVARY_SHOTS")
+        if keep:
+            shutil.copy(shot, os.path.join(keep, "program-on-two-outputs.png"))
+            shutil.copy(spanned, os.path.join(keep, "spanned-landscape-portrait.jpg"))
+
+        subprocess.run(s.as_desktop_user + ["swaymsg", "output HEADLESS-2 disable"], env=s.env, capture_output=True,
+                       check=True, timeout=20)
+        S.wait_for("the next set for one output", lambda: len(lines()) == 2, timeout=240, step=0.5)
+        key, alone = lines()
+        self.assertTrue(key.endswith("|%dx%d" % (WIDTH, HEIGHT)), key)
+        for old in (landscape, portrait, spanned):
+            self.assertFalse(os.path.exists(old), old)
+        self.assertTrue(os.path.exists(alone))
+
     # Several monitors: a landscape monitor at 0,0 and a portrait one to its
     # right, each with a picture of its own, and the picture spanning both.
     def two_monitors(self, names=("HEADLESS-1", "HEADLESS-2")):
