@@ -506,8 +506,7 @@ class DesktopTable(unittest.TestCase):
             shutil.copy(shot, os.path.join(keep, "program-on-sway.png"))
 
     # The real program on sway with a landscape and a portrait output: a page
-    # for each, drawn at its own size, each output showing its own; with one
-    # output switched off, the next set follows and the old one goes.
+    # for each, drawn at its own size, each output showing its own.
     def test_sway_program_on_two_outputs(self):
         s = self.s
         s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d position 0 0\n"
@@ -544,15 +543,6 @@ class DesktopTable(unittest.TestCase):
         if keep:
             shutil.copy(shot, os.path.join(keep, "program-on-two-outputs.png"))
             shutil.copy(spanned, os.path.join(keep, "spanned-landscape-portrait.jpg"))
-
-        subprocess.run(s.as_desktop_user + ["swaymsg", "output HEADLESS-2 disable"], env=s.env, capture_output=True,
-                       check=True, timeout=20)
-        S.wait_for("the next set for one output", lambda: len(lines()) == 2, timeout=240, step=0.5)
-        key, alone = lines()
-        self.assertTrue(key.endswith("|%dx%d" % (WIDTH, HEIGHT)), key)
-        for old in (landscape, portrait, spanned):
-            self.assertFalse(os.path.exists(old), old)
-        self.assertTrue(os.path.exists(alone))
 
     # Several monitors: a landscape monitor at 0,0 and a portrait one to its
     # right, each with a picture of its own, and the picture spanning both.

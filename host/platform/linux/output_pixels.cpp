@@ -104,7 +104,12 @@ std::vector<OutputPixels> waylandOutputs(GdkDisplay* display) {
   return out;
 }
 
-const OutputPixels* outputAt(const std::vector<OutputPixels>& outputs, GdkMonitor* monitor) {
+const OutputPixels* outputOf(const std::vector<OutputPixels>& outputs, GdkMonitor* monitor, int index, int count) {
+  // GDK makes a monitor for each output in the order the registry announces
+  // them, the order they are listed here: with as many of each, the index
+  // tells. wlroots compositors (sway) place every output at 0,0 in its own
+  // description, so a position alone cannot.
+  if (static_cast<int>(outputs.size()) == count && index < count) return &outputs[index];
   GdkRectangle at;
   gdk_monitor_get_geometry(monitor, &at);
   for (const OutputPixels& o : outputs) {

@@ -26,8 +26,8 @@ struct OutputPixels {
 // taken nor dispatched here.
 std::vector<OutputPixels> waylandOutputs(GdkDisplay* display);
 
-// The output at the monitor's position (or the only output), from `outputs`;
-// nullptr when none matches.
-const OutputPixels* outputAt(const std::vector<OutputPixels>& outputs, GdkMonitor* monitor);
+// The output of GDK's index-th monitor (of `count`), from `outputs`; nullptr
+// when none matches.
+const OutputPixels* outputOf(const std::vector<OutputPixels>& outputs, GdkMonitor* monitor, int index, int count);
 
 }  // namespace selvary::desktop

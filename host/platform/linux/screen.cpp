@@ -20,13 +20,14 @@ std::mutex cacheLock;
 Layout cached;
 std::function<void()> changedCallback;
 
-Monitor readMonitor(GdkMonitor* monitor, const std::vector<OutputPixels>& outputs) {
+Monitor readMonitor(GdkDisplay* display, int index, const std::vector<OutputPixels>& outputs) {
+  GdkMonitor* monitor = gdk_display_get_monitor(display, index);
   Monitor m;
   GdkRectangle r;
   gdk_monitor_get_geometry(monitor, &r);
   m.x = r.x;
   m.y = r.y;
-  if (const OutputPixels* o = outputAt(outputs, monitor)) {
+  if (const OutputPixels* o = outputOf(outputs, monitor, index, gdk_display_get_n_monitors(display))) {
     m.name = o->name;
     m.width = o->width;
     m.height = o->height;
@@ -53,15 +54,17 @@ Layout readLayout(GdkDisplay* display) {
   int n = gdk_display_get_n_monitors(display);
   if (n == 0) return layout;
   std::vector<OutputPixels> outputs = waylandOutputs(display);
-  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
   // X servers without a chosen primary output (Xvfb among them) report none,
   // and Wayland has no primary output at all: the first monitor GDK lists
   // (the compositor's first output) stands in.
-  if (!primary) primary = gdk_display_get_monitor(display, 0);
-  layout.push_back(readMonitor(primary, outputs));
+  GdkMonitor* primaryMonitor = gdk_display_get_primary_monitor(display);
+  int primary = 0;
   for (int i = 0; i < n; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    if (monitor != primary) layout.push_back(readMonitor(monitor, outputs));
+    if (gdk_display_get_monitor(display, i) == primaryMonitor) primary = i;
+  }
+  layout.push_back(readMonitor(display, primary, outputs));
+  for (int i = 0; i < n; ++i) {
+    if (i != primary) layout.push_back(readMonitor(display, i, outputs));
   }
   std::stable_sort(layout.begin() + 1, layout.end(),
                    [](const Monitor& a, const Monitor& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
