@@ -25,6 +25,7 @@
 #include "app/install_kind.h"
 #include "app/instance.h"
 #include "app/menu_entry.h"
+#include "app/monitor_ops.h"
 #include "app/page_host.h"
 #include "app/quote_window.h"
 #include "app/settle.h"
@@ -172,8 +173,10 @@ int main(int argc, char** argv) {
     return s;
   };
   ops.log = logFault;
+  useMonitors(ops);
   auto cycle = std::make_shared<Cycle>(std::move(ops));
   cycle->restore();
+  checkWhenMonitorsChange(cycle);
 
   ContentServer server;
   if (auto error = server.start()) {

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <map>
 #include <string>
 #include <variant>
 
 #include "app/page_host.h"
 #include "app/render_options.h"
+#include "app/spanned.h"
 #include "core/page_wire.h"
 #include "core/refresh.h"
 #include "core/server.h"
@@ -95,6 +97,7 @@ class Renderer {
            ": " + r.failure);
     }
     if (!writeFile(job.file, r.jpeg)) fail("could not write " + job.file);
+    if (!req_.spanned.empty()) pages_[job.date].push_back({{job.width, job.height}, r.jpeg});
 
     std::string record = "{\"date\":" + jsonString(job.date) + ",\"width\":" + std::to_string(job.width) +
                          ",\"height\":" + std::to_string(job.height) + ",\"file\":" + jsonString(job.file) +
@@ -115,6 +118,12 @@ class Renderer {
   }
 
   void finish() {
+    for (const SpannedJob& job : req_.spanned) {
+      SpannedPicture picture = composeSpanned(req_.monitors, pages_[job.date]);
+      if (!picture.failure.empty()) fail("could not make the picture of the layout: " + picture.failure);
+      if (!writeFile(job.file, picture.jpeg)) fail("could not write " + job.file);
+      if (!req_.timings) std::printf("%s\n", job.file.c_str());
+    }
     if (req_.timings) std::printf("%s\n]\n", report_.empty() ? "[" : report_.c_str());
     std::fflush(nullptr);
     _exit(0);
@@ -127,6 +136,8 @@ class Renderer {
   guint timer_ = 0;
   Clock::time_point started_;
   std::string report_;
+  // With a layout: each date's pages, for the picture that spans it.
+  std::map<std::string, PagePictures> pages_;
 };
 
 }  // namespace

@@ -34,6 +34,43 @@ bool endsWithJpeg(const std::string& path) {
 
 bool isFolder(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
 
+constexpr double kMinScale = 0.5;
+constexpr double kMaxScale = 4;
+
+// A whole number with an optional minus sign, in [-limit, limit].
+bool parsePlace(const std::string& s, int limit, int& out) {
+  bool negative = !s.empty() && s[0] == '-';
+  if (!parseBounded(negative ? s.substr(1) : s, 0, limit, out)) return false;
+  if (negative) out = -out;
+  return true;
+}
+
+bool parseScale(const std::string& s, double& out) {
+  if (s.empty() || s.size() > 8 || s.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  out = g_ascii_strtod(s.c_str(), &end);
+  return end && *end == '\0' && out >= kMinScale && out <= kMaxScale;
+}
+
+// "WxH+X+Y[@SCALE]", X and Y each with an optional minus sign in place of the plus.
+bool parseMonitor(const std::string& text, Monitor& m) {
+  std::string rest = text;
+  std::size_t at = rest.find('@');
+  if (at != std::string::npos) {
+    if (!parseScale(rest.substr(at + 1), m.scale)) return false;
+    rest = rest.substr(0, at);
+  }
+  std::size_t first = rest.find_first_of("+-");
+  if (first == std::string::npos || !parseSize(rest.substr(0, first), m.width, m.height)) return false;
+  std::size_t second = rest.find_first_of("+-", first + 1);
+  if (second == std::string::npos) return false;
+  auto place = [&](std::size_t from, std::size_t to, int& v) {
+    std::string s = rest.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+    return parsePlace(rest[from] == '-' ? "-" + s : s, kMaxPreviewSide, v);
+  };
+  return place(first, second, m.x) && place(second, std::string::npos, m.y);
+}
+
 }  // namespace
 
 bool validDate(const std::string& date) {
@@ -51,6 +88,21 @@ bool parseSize(const std::string& text, int& width, int& height) {
   if (x == std::string::npos) return false;
   return parseBounded(text.substr(0, x), 1, kMaxPreviewSide, width) &&
          parseBounded(text.substr(x + 1), 1, kMaxPreviewSide, height);
+}
+
+bool parseLayout(const std::string& text, Layout& layout) {
+  layout.clear();
+  std::size_t from = 0;
+  while (true) {
+    std::size_t comma = text.find(',', from);
+    Monitor m;
+    if (!parseMonitor(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from), m))
+      return false;
+    m.name = std::to_string(layout.size() + 1);
+    layout.push_back(m);
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
 }
 
 std::string addDays(const std::string& date, int days) {
@@ -99,6 +151,11 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
         return "not a size (WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxPreviewSide) + "): " + v;
       }
       sizes.emplace_back(w, h);
+    } else if (a == "--monitors") {
+      if (!value(v)) return "--monitors needs a value";
+      if (!parseLayout(v, req.monitors)) {
+        return "not a layout (WxH+X+Y[@SCALE] for each monitor, separated by commas): " + v;
+      }
     } else if (a == "-o" || a == "--out") {
       if (!value(v)) return a + " needs a value";
       if (v.empty()) return "empty output path";
@@ -109,6 +166,10 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
     }
   }
   if (req.help) return req;
+  if (!req.monitors.empty()) {
+    if (!sizes.empty()) return "--monitors and --size do not go together: the layout gives the sizes";
+    for (const Size& s : pageSizes(req.monitors)) sizes.emplace_back(s.width, s.height);
+  }
   if (dates.empty()) dates.push_back(today);
   if (sizes.empty()) sizes.emplace_back(kDefaultPreviewWidth, kDefaultPreviewHeight);
   if (!outGiven) out = ".";
@@ -119,6 +180,7 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
   }
   const size_t count = allDates.size() * sizes.size();
   const bool toFile = endsWithJpeg(out) && !isFolder(out);
+  if (toFile && !req.monitors.empty()) return "--monitors writes several files; give a folder";
   if (toFile) {
     if (count != 1) return "a single output file takes exactly one date and one size; give a folder instead";
     gchar* parent = g_path_get_dirname(out.c_str());
@@ -137,6 +199,11 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
                    std::to_string(h) + ".jpg";
       }
       req.jobs.push_back(job);
+    }
+    if (needsSpanned(req.monitors)) {
+      auto g = spannedGeometry(req.monitors);
+      req.spanned.push_back({d, out + (out.back() == '/' ? "" : "/") + "selvary-" + d + "-spanned-" +
+                                    std::to_string(g->width) + "x" + std::to_string(g->height) + ".jpg"});
     }
   }
   return req;

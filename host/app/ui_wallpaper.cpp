@@ -28,6 +28,13 @@ WallpaperResult setWallpaperFromAnyThread(const std::string& path) {
   return result;
 }
 
+WallpaperResult setWallpapersFromAnyThread(const WallpaperSet& set) {
+  if (!wallpaperNeedsUiThread()) return setWallpapers(set);
+  WallpaperResult result;
+  desktop::dispatchAndWait([&] { result = setWallpapers(set); });
+  return result;
+}
+
 std::string notAppliedReason(const WallpaperResult& result) {
   std::string reason = result.desktop;
   if (!result.reason.empty()) reason += " (" + result.reason + ")";

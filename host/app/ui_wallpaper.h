@@ -15,6 +15,8 @@ namespace selvary {
 // for the others, so a wait for the desktop's shell does not hold the UI.
 // Nothing on the UI thread may wait for a lock that the caller holds.
 WallpaperResult setWallpaperFromAnyThread(const std::string& path);
+// The same for the pictures of several monitors.
+WallpaperResult setWallpapersFromAnyThread(const WallpaperSet& set);
 
 // Why the desktop did not take a picture, naming the desktop:
 // "KDE Plasma (plasmashell has no desktop to set)".

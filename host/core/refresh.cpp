@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,8 @@ constexpr std::time_t kISTOffset = 5 * 3600 + 30 * 60;
 constexpr mode_t kFileMode = 0644;
 constexpr const char* kPicturePrefix = "quote-";
 constexpr const char* kPictureSuffix = ".jpg";
+// Between a set's time and a further picture's number.
+constexpr char kSetSeparator = '-';
 // A file is written under this name beside itself, then renamed.
 constexpr const char* kPartSuffix = ".part";
 
@@ -87,27 +90,35 @@ bool replaceFile(const std::string& path, std::string_view data, std::string& er
   return true;
 }
 
-std::string trimSpace(std::string_view s) {
-  constexpr std::string_view space = " \t\n\v\f\r";
-  std::size_t b = s.find_first_not_of(space);
-  if (b == std::string_view::npos) return "";
-  std::size_t e = s.find_last_not_of(space);
-  return std::string(s.substr(b, e - b + 1));
-}
-
-// True for a picture the cycle itself writes: "quote-" + digits + ".jpg"
-// directly inside the data folder. The previous picture's path comes from a
-// file anyone running as the user can edit, so nothing else is ever deleted.
+// True for a picture the cycle itself writes: "quote-" + digits, for a
+// further picture of the same set "-" + digits, + ".jpg", directly inside the
+// data folder. The previous pictures' paths come from a file anyone running
+// as the user can edit, so nothing else is ever deleted.
 bool isOwnPicture(const std::string& path, const std::string& folder) {
   std::string prefix = joinPath(folder, kPicturePrefix);
   std::string_view suffix = kPictureSuffix;
   if (path.size() <= prefix.size() + suffix.size()) return false;
   if (path.compare(0, prefix.size(), prefix) != 0) return false;
   if (path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  for (std::size_t i = prefix.size(); i < path.size() - suffix.size(); ++i) {
-    if (path[i] < '0' || path[i] > '9') return false;
-  }
-  return true;
+  std::string_view middle(path.data() + prefix.size(), path.size() - prefix.size() - suffix.size());
+  std::size_t dash = middle.find(kSetSeparator);
+  auto digits = [](std::string_view d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dash == std::string_view::npos) return digits(middle);
+  return digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
+}
+
+// The file of the index-th picture of a set made at `time`: the first one as
+// a single picture has always been named, the others after it.
+std::string pictureName(std::time_t time, std::size_t index) {
+  std::string name = kPicturePrefix + std::to_string(time);
+  if (index > 0) name += kSetSeparator + std::to_string(index);
+  return name + kPictureSuffix;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 }  // namespace
@@ -139,15 +150,25 @@ void Cycle::restore() {
   std::stringstream buf;
   buf << in.rdbuf();
   std::string text = buf.str();
-  std::size_t lf = text.find('\n');
-  if (lf == std::string::npos) return;
+  std::optional<Showing> showing = readShowing(text);
+  if (!showing) return;
   std::lock_guard lock(stateLock);
-  lastKey_ = text.substr(0, lf);
-  lastFile_ = trimSpace(std::string_view(text).substr(lf + 1));
+  lastKey_ = showing->key;
+  lastFiles_ = showing->files;
+}
+
+Layout Cycle::layout() {
+  Layout monitors = ops_.monitors ? ops_.monitors() : Layout{};
+  if (!monitors.empty()) return monitors;
+  Screen size = ops_.screen();
+  Monitor only;
+  only.width = size.width;
+  only.height = size.height;
+  return {only};
 }
 
 void Cycle::check(bool force) {
-  Screen size;
+  Size size;
   std::string date;
   unsigned long long number = 0;
   {
@@ -160,12 +181,18 @@ void Cycle::check(bool force) {
       fault("the page gave no answer to a render in " + std::to_string(kRenderTimeout.count()) +
             " s; it is loaded again");
     } else {
-      size = ops_.screen();
+      Layout monitors = layout();
       date = todayIST(clock());
-      if (!force && renderKey(date, size.width, size.height) == lastKey_) return;
+      std::string key = layoutKey(date, monitors);
+      if (!force && key == lastKey_) return;
       rendering_ = true;
       number = ++renderNumber_;
       renderStarted_ = steadyClock();
+      std::vector<Size> sizes = pageSizes(monitors);
+      // A screen without pixels is asked for all the same: the page answers.
+      if (sizes.empty()) sizes.push_back({monitors[0].width, monitors[0].height});
+      size = sizes[0];
+      pending_ = {std::move(monitors), date, std::move(key), std::move(sizes), {}, ""};
     }
   }
   if (number == 0) {
@@ -183,9 +210,8 @@ void Cycle::ready() {
   {
     std::lock_guard lock(stateLock);
     if (!ops_.link || rendering_ || !lastLink_.empty()) return;
-    Screen size = ops_.screen();
     date = todayIST(clock());
-    key = renderKey(date, size.width, size.height);
+    key = layoutKey(date, layout());
     // Only the picture showing is today's at this size: its link is the one
     // the daily pick gives for the date.
     if (key != lastKey_) return;
@@ -200,38 +226,70 @@ void Cycle::linkFound(const std::string& key, const std::string& link) {
 }
 
 void Cycle::finish(unsigned long long render, const RenderResult& result) {
+  Size next;
+  std::string date;
+  Pending done;
   {
     std::lock_guard lock(stateLock);
     if (!rendering_ || render != renderNumber_) return;  // dropped as hung
-    if (result.ok()) {
-      // Until the picture is recorded, checks keep waiting for it as they
-      // waited for the render.
-      applying_ = true;
-    } else {
+    if (!result.ok()) {
       rendering_ = false;  // every answer, good or bad, opens the cycle again
+    } else {
+      Pending& p = pending_;
+      if (p.pages.empty()) p.link = result.link;
+      p.pages.emplace_back(p.sizes[p.pages.size()], result.jpeg);
+      if (p.pages.size() == p.sizes.size()) {
+        // Until the pictures are recorded, checks keep waiting for them as
+        // they waited for the render.
+        applying_ = true;
+        done = std::move(p);
+        p = {};
+      } else {
+        // The next size: the same render, timed afresh.
+        next = p.sizes[p.pages.size()];
+        date = p.date;
+        renderStarted_ = steadyClock();
+      }
     }
   }
   if (!result.ok()) {
     fault("no picture was drawn: " + result.failure);
     return;
   }
-  apply(result);
+  if (done.pages.empty()) {
+    ops_.render(next.width, next.height, date, [this, render](const RenderResult& r) { finish(render, r); });
+    return;
+  }
+  apply(std::move(done));
 }
 
-// The picture is written and handed to the desktop without the state lock:
+// The pictures are written and handed to the desktop without the state lock:
 // a setter may need the UI thread, and the UI thread reads the state. The
 // lock is taken only to record the outcome, all at once, so a check or the
-// tray sees either the old picture or the new one, never half of it.
-void Cycle::apply(const RenderResult& result) {
+// tray sees either the old pictures or the new ones, never half of them.
+void Cycle::apply(Pending done) {
   std::string folder = dataFolder();
-  std::string path = joinPath(folder, kPicturePrefix + std::to_string(clock()) + kPictureSuffix);
+  const std::time_t made = clock();
+  PagePictures pictures = done.pages;
+  const bool several = needsSpanned(done.layout);
+  if (several && ops_.compose) {
+    RenderResult spanned = ops_.compose(done.layout, done.pages);
+    if (spanned.ok()) pictures.emplace_back(Size{}, std::move(spanned.jpeg));
+    else fault("no picture of the whole layout was made: " + spanned.failure);
+  }
   // A folder that another user owns or may write is no place for a file the
   // desktop will read and the cycle will later delete.
   std::string error = folderDistrust(folder);
   if (!error.empty()) error = "the folder is not the user's alone: " + error;
-  // Synced like the state that will name it: after a power cut the state
-  // never names a picture that was lost.
-  if (!error.empty() || !replaceFile(path, result.jpeg, error)) {
+  std::vector<std::string> files;
+  for (std::size_t i = 0; error.empty() && i < pictures.size(); ++i) {
+    std::string path = joinPath(folder, pictureName(made, i));
+    // Synced like the state that will name it: after a power cut the state
+    // never names a picture that was lost.
+    if (replaceFile(path, pictures[i].second, error)) files.push_back(path);
+  }
+  if (!error.empty()) {
+    for (const std::string& f : files) ::unlink(f.c_str());
     {
       std::lock_guard lock(stateLock);
       applying_ = false;
@@ -241,17 +299,29 @@ void Cycle::apply(const RenderResult& result) {
     return;
   }
 
-  Applied applied = ops_.setWallpaper(path);
+  Applied applied;
+  if (!several || !ops_.setWallpapers) {
+    applied = ops_.setWallpaper(files[0]);
+  } else {
+    PictureSet set;
+    for (const Monitor& m : done.layout) {
+      for (std::size_t i = 0; i < done.pages.size(); ++i) {
+        if (done.pages[i].first == Size{m.width, m.height}) set.monitors.push_back({m, files[i]});
+      }
+    }
+    if (pictures.size() > done.pages.size()) set.spanned = files.back();
+    applied = ops_.setWallpapers(set);
+  }
   if (!applied.ok) {
-    if (ops_.notApplied) ops_.notApplied(path, applied.reason);
+    if (ops_.notApplied) ops_.notApplied(files[0], applied.reason);
     fault("the desktop did not take the picture: " + applied.reason);
   }
-  // The new picture is recorded all the same, so that the same picture is
-  // not drawn again every minute. The state names it before an old one goes:
-  // whatever stops the program between the two, the state never names a
+  // The new pictures are recorded all the same, so that the same pictures
+  // are not drawn again every minute. The state names them before old ones
+  // go: whatever stops the program between the two, the state never names a
   // deleted picture.
   const std::string stateFile = joinPath(folder, kStateFile);
-  bool recorded = replaceFile(stateFile, result.key + "\n" + path, error);
+  bool recorded = replaceFile(stateFile, showingText({done.key, files}), error);
   if (!recorded) fault("could not write " + stateFile + ": " + error);
 
   std::vector<std::string> unused;
@@ -259,29 +329,31 @@ void Cycle::apply(const RenderResult& result) {
     std::lock_guard lock(stateLock);
     // No check starts a render while this one is applied, and the hang
     // timeout spares it, so this answer is still the current one.
-    const std::string previous = lastFile_;
-    lastKey_ = result.key;
-    lastFile_ = path;
-    lastLink_ = result.link;
-    // Two pictures in the same second share a name: the second has replaced
-    // the first, which then is no previous picture.
-    bool hasPrevious = !previous.empty() && previous != path;
+    // Sets made in the same second share names: the new ones have replaced
+    // those, which then are no previous pictures.
+    std::vector<std::string> previous;
+    for (const std::string& p : lastFiles_) {
+      if (!contains(files, p)) previous.push_back(p);
+    }
+    lastKey_ = done.key;
+    lastFiles_ = files;
+    lastLink_ = done.link;
     if (applied.ok && recorded) {
       unused.swap(kept_);
-      if (hasPrevious) unused.push_back(previous);
+      unused.insert(unused.end(), previous.begin(), previous.end());
     } else if (!applied.ok && recorded && !kept_.empty()) {
-      // The desktop still shows a kept picture; the previous one was never shown.
-      if (hasPrevious) unused.push_back(previous);
-    } else if (hasPrevious) {
-      // On the desktop, or named by the state file on disk: it stays until a
-      // later picture is both shown and recorded.
-      kept_.push_back(previous);
+      // The desktop still shows kept pictures; the previous ones were never shown.
+      unused = previous;
+    } else {
+      // On the desktop, or named by the state file on disk: they stay until
+      // a later set is both shown and recorded.
+      kept_.insert(kept_.end(), previous.begin(), previous.end());
     }
     applying_ = false;
     rendering_ = false;
   }
   for (const std::string& old : unused) {
-    if (old != path && isOwnPicture(old, folder)) ::unlink(old.c_str());
+    if (!contains(files, old) && isOwnPicture(old, folder)) ::unlink(old.c_str());
   }
   if (applied.ok && recorded) {
     std::lock_guard lock(faultLock_);
@@ -304,7 +376,7 @@ std::string Cycle::lastLink() {
 
 CycleState Cycle::state() {
   std::lock_guard lock(stateLock);
-  return {lastKey_, lastFile_, lastLink_, rendering_};
+  return {lastKey_, lastFiles_.empty() ? "" : lastFiles_[0], lastFiles_, lastLink_, rendering_};
 }
 
 }  // namespace selvary

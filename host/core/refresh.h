@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/layout.h"
 #include "core/page_wire.h"
 
 namespace selvary {
@@ -57,6 +58,17 @@ struct Applied {
   std::string reason;  // why not, when !ok
 };
 
+// The pictures of several monitors: each monitor with its page's file, and
+// the picture spanning the layout (empty when it could not be made).
+struct PlacedPicture {
+  Monitor monitor;
+  std::string path;
+};
+struct PictureSet {
+  std::vector<PlacedPicture> monitors;
+  std::string spanned;
+};
+
 // Operations the cycle calls. Leave `now`, `steady` or `home` empty for the
 // real clocks and the real data folder, `log` or `notApplied` empty for none.
 struct CycleOps {
@@ -79,6 +91,14 @@ struct CycleOps {
   // The primary screen's size in device pixels; called under the state lock,
   // so it must not wait for another thread.
   std::function<Screen()> screen;
+  // Every monitor, the primary one first. Left empty, or when it gives no
+  // monitor, the cycle draws for `screen` alone.
+  std::function<Layout()> monitors;
+  // The picture spanning a layout of several monitors, made from each page
+  // size's picture; a failure when it cannot be made.
+  std::function<RenderResult(const Layout& layout, const PagePictures& pages)> compose;
+  // Sets the pictures of several monitors; one monitor's goes to setWallpaper.
+  std::function<Applied(const PictureSet& pictures)> setWallpapers;
   // Current Unix time in seconds: names the day and the picture files.
   std::function<std::time_t()> now;
   // A clock that only moves forward: times the render under way.
@@ -93,7 +113,8 @@ struct CycleOps {
 // What the cycle holds, copied out under the lock.
 struct CycleState {
   std::string lastKey;
-  std::string lastFile;
+  std::string lastFile;  // the first monitor's picture
+  std::vector<std::string> lastFiles;  // every picture of the key, lastFile first
   std::string lastLink;
   bool rendering = false;
 };
@@ -106,7 +127,7 @@ class Cycle {
  public:
   explicit Cycle(CycleOps ops);
 
-  // Reads "showing.txt" into lastKey and lastFile. Called once, at start-up.
+  // Reads "showing.txt" into lastKey and lastFiles. Called once, at start-up.
   void restore();
 
   // Asks the page for a picture when the render key changed, or always when
@@ -127,7 +148,18 @@ class Cycle {
 
  private:
   void finish(unsigned long long render, const RenderResult& result);
-  void apply(const RenderResult& result);
+  // The render under way: its layout and key, the page sizes it needs, the
+  // pages drawn so far and the first page's link.
+  struct Pending {
+    Layout layout;
+    std::string date;
+    std::string key;
+    std::vector<Size> sizes;
+    PagePictures pages;
+    std::string link;
+  };
+  void apply(Pending done);
+  Layout layout();
   void linkFound(const std::string& key, const std::string& link);
   // Logs a fault unless it was logged since the last applied picture.
   void fault(const std::string& text);
@@ -138,7 +170,7 @@ class Cycle {
   CycleOps ops_;
   std::mutex stateLock;
   std::string lastKey_;
-  std::string lastFile_;
+  std::vector<std::string> lastFiles_;
   std::string lastLink_;
   // Pictures that must stay on disk although newer ones came: the one the
   // desktop still shows when a newer one was not taken, or the one the state
@@ -147,6 +179,7 @@ class Cycle {
   bool rendering_ = false;
   // A picture came and is being written and applied, outside the lock.
   bool applying_ = false;
+  Pending pending_;
   // Numbers the renders, so an answer to one that was dropped is ignored.
   unsigned long long renderNumber_ = 0;
   std::chrono::steady_clock::time_point renderStarted_{};

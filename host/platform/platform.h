@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace selvary {
 
@@ -25,6 +26,26 @@ struct WallpaperResult {
 // desktop's shell to come up, which the UI thread should not.
 WallpaperResult setWallpaper(const std::string& path);
 bool wallpaperNeedsUiThread();
+
+// Several monitors: each monitor's own picture, named by the monitor's
+// connector and found by its place in the layout (the layout's units), and
+// the one picture of the whole layout for desktops that keep a single
+// picture for every monitor. Each desktop takes what it can: sway a picture
+// per output, Xfce per monitor's backdrop, KDE per desktop's screen, the
+// GNOME family and Cinnamon and MATE the spanned picture, LXQt the first
+// monitor's. With one monitor and no spanned picture it is setWallpaper.
+// Threads as for setWallpaper.
+struct MonitorPicture {
+  std::string monitor;
+  int x = 0;
+  int y = 0;
+  std::string path;
+};
+struct WallpaperSet {
+  std::vector<MonitorPicture> monitors;  // the first is the primary monitor's
+  std::string spanned;
+};
+WallpaperResult setWallpapers(const WallpaperSet& set);
 
 // The desktop this session runs, and whether its wallpaper can be set at all.
 struct WallpaperSupport {

@@ -78,12 +78,37 @@ TEST_F(RenderArgs, RefusesWithAReason) {
       {{"-o", dir + "/missing/pic.jpg"}, "no such output folder"},
       {{"--days", "2", "-o", dir + "/pic.jpg"}, "a single output file"},
       {{"--frobnicate"}, "unknown argument"},
+      {{"--monitors", "1920x1080+0"}, "not a layout"},
+      {{"--monitors", "1920x1080+0+0,"}, "not a layout"},
+      {{"--monitors", "1920x1080+0+0@0"}, "not a layout"},
+      {{"--monitors", "1920x1080+0+0", "--size", "800x600"}, "do not go together"},
+      {{"--monitors", "1920x1080+0+0", "-o", dir + "/pic.jpg"}, "give a folder"},
   };
   for (const Case& c : cases) {
     auto r = parse(c.args);
     ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.args[0];
     EXPECT_NE(std::get<std::string>(r).find(c.reason), std::string::npos) << std::get<std::string>(r);
   }
+}
+
+TEST_F(RenderArgs, MonitorsGiveEachSizeOnceAndTheSpannedPicture) {
+  auto r = parse({"--monitors", "1920x1080+0+0,1080x1920+1920+0,1920x1080-1280+0@1.5", "-o", dir});
+  ASSERT_TRUE(std::holds_alternative<RenderRequest>(r));
+  const RenderRequest& req = std::get<RenderRequest>(r);
+  ASSERT_EQ(req.monitors.size(), 3u);
+  EXPECT_EQ(req.monitors[1], (Monitor{"2", 1920, 0, 1080, 1920}));
+  EXPECT_EQ(req.monitors[2], (Monitor{"3", -1280, 0, 1920, 1080, 1.5}));
+  std::vector<std::string> files;
+  for (const RenderJob& j : req.jobs) files.push_back(j.file);
+  const std::string p = dir + "/selvary-2026-12-16-";
+  EXPECT_EQ(files, (std::vector<std::string>{p + "1920x1080.jpg", p + "1080x1920.jpg"}));
+  ASSERT_EQ(req.spanned.size(), 1u);
+  // 1280 + 1920 + 1080 layout units wide at the highest scale, 1.5.
+  EXPECT_EQ(req.spanned[0].file, p + "spanned-6420x2880.jpg");
+
+  auto one = parse({"--monitors", "1366x768+0+0", "-o", dir});
+  ASSERT_TRUE(std::holds_alternative<RenderRequest>(one));
+  EXPECT_TRUE(std::get<RenderRequest>(one).spanned.empty());
 }
 
 TEST(RenderDates, LeapDaysAndYearEnds) {

@@ -511,7 +511,7 @@ TEST_F(CycleTest, RestoresOnlyAWellFormedStateFile) {
   const Case cases[] = {
       {"key and path", today + "\n/data/quote-5.jpg", today, "/data/quote-5.jpg"},
       {"white space around the path", today + "\n \t/data/quote-5.jpg\r\n ", today, "/data/quote-5.jpg"},
-      {"split at the first line feed only", today + "\n/a\nb", today, "/a\nb"},
+      {"further pictures on further lines", today + "\n/a\nb", today, "/a"},
       {"no line feed", today, "", ""},
       {"carriage return on the key line", today + "\r\n/data/quote-5.jpg", today + "\r", "/data/quote-5.jpg"},
       {"empty", "", "", ""},
@@ -966,6 +966,134 @@ TEST(Ticker, StopsWithoutWaitingForTheNextTick) {
   ticker.stop();  // would hang for an hour if the wait were not woken
   ticker.stop();
   EXPECT_EQ(ticks, 0);
+}
+
+// Several monitors: a page per distinct size, asked for one after the
+// other, then the picture of the whole layout; every picture is recorded.
+struct MonitorDesk : Desk {
+  Layout layout{{"HDMI-1", 0, 0, 1920, 1080}, {"DP-1", 1920, 0, 1080, 1920}, {"HDMI-2", 3000, 0, 1920, 1080}};
+  std::vector<PictureSet> sets;
+  std::vector<PagePictures> composed;
+  bool composeFails = false;
+
+  CycleOps monitorOps() {
+    CycleOps o = ops();
+    o.monitors = [this] { return layout; };
+    o.compose = [this](const Layout&, const PagePictures& pages) {
+      composed.push_back(pages);
+      if (composeFails) return RenderResult::failed("no memory");
+      RenderResult r;
+      r.jpeg = jpeg("spanned");
+      return r;
+    };
+    o.setWallpapers = [this](const PictureSet& s) {
+      sets.push_back(s);
+      return wallpaperAnswer;
+    };
+    return o;
+  }
+  std::string file(std::time_t t, int index) const {
+    return (folder / ("quote-" + std::to_string(t) + (index ? "-" + std::to_string(index) : "") + ".jpg")).string();
+  }
+  std::string date() const { return todayIST(now); }
+  // Answers the latest request with a page of its size.
+  void answerPage(const std::string& text, const std::string& link = "") {
+    const Request& r = renders.back();
+    answer(::picture(renderKey(r.date, r.width, r.height), text, link));
+  }
+};
+
+TEST(CycleMonitors, APagePerSizeThenTheSpannedPictureAllRecorded) {
+  MonitorDesk d;
+  Cycle cycle(d.monitorOps());
+  cycle.check(false);
+  ASSERT_EQ(d.renders.size(), 1u);
+  EXPECT_EQ(std::make_pair(d.renders[0].width, d.renders[0].height), std::make_pair(1920, 1080));
+  d.answerPage("landscape", "https://example.org/talk#t=42");
+  ASSERT_EQ(d.renders.size(), 2u);
+  EXPECT_EQ(std::make_pair(d.renders[1].width, d.renders[1].height), std::make_pair(1080, 1920));
+  // Between the pages the render is under way: a check asks for nothing.
+  cycle.check(false);
+  EXPECT_EQ(d.renders.size(), 2u);
+  d.answerPage("portrait");
+  // The third monitor has the first one's size: no third page.
+  EXPECT_EQ(d.renders.size(), 2u);
+
+  const std::string p0 = d.file(d.now, 0), p1 = d.file(d.now, 1), p2 = d.file(d.now, 2);
+  EXPECT_EQ(readFile(p0), jpeg("landscape"));
+  EXPECT_EQ(readFile(p1), jpeg("portrait"));
+  EXPECT_EQ(readFile(p2), jpeg("spanned"));
+  ASSERT_EQ(d.composed.size(), 1u);
+  EXPECT_EQ(d.composed[0].size(), 2u);
+  EXPECT_TRUE(d.wallpapers.empty());
+  ASSERT_EQ(d.sets.size(), 1u);
+  const PictureSet& set = d.sets[0];
+  ASSERT_EQ(set.monitors.size(), 3u);
+  EXPECT_EQ(set.monitors[0].monitor.name, "HDMI-1");
+  EXPECT_EQ(set.monitors[0].path, p0);
+  EXPECT_EQ(set.monitors[1].path, p1);
+  EXPECT_EQ(set.monitors[2].path, p0);
+  EXPECT_EQ(set.spanned, p2);
+
+  const std::string key = layoutKey(d.date(), d.layout);
+  EXPECT_EQ(readFile(d.folder / "showing.txt"), key + "\n" + p0 + "\n" + p1 + "\n" + p2);
+  CycleState s = cycle.state();
+  EXPECT_EQ(s.lastKey, key);
+  EXPECT_EQ(s.lastFile, p0);
+  EXPECT_EQ(s.lastLink, "https://example.org/talk#t=42");
+  cycle.check(false);
+  EXPECT_EQ(d.renders.size(), 2u);
+
+  // After a restart every picture of the set is known again: the next set,
+  // after a monitor was unplugged, replaces all of them.
+  Cycle restarted(d.monitorOps());
+  restarted.restore();
+  EXPECT_EQ(restarted.state().lastFiles, (std::vector<std::string>{p0, p1, p2}));
+  d.layout.pop_back();
+  d.layout.pop_back();
+  d.now += 60;
+  restarted.check(false);
+  ASSERT_EQ(d.renders.size(), 3u);
+  d.answerPage("alone");
+  EXPECT_EQ(d.wallpapers, std::vector<std::string>{d.picture(d.now)});
+  EXPECT_EQ(d.sets.size(), 1u);
+  for (const std::string& old : {p0, p1, p2}) EXPECT_FALSE(fs::exists(old)) << old;
+  EXPECT_EQ(readFile(d.folder / "showing.txt"), renderKey(d.date(), 1920, 1080) + "\n" + d.picture(d.now));
+
+  // Plugged back: the next check draws the set again.
+  d.layout.push_back({"DP-1", 1920, 0, 1080, 1920});
+  d.now += 60;
+  restarted.check(false);
+  ASSERT_EQ(d.renders.size(), 4u);
+  d.answerPage("landscape again");
+  d.answerPage("portrait again");
+  EXPECT_EQ(d.sets.size(), 2u);
+  EXPECT_FALSE(fs::exists(d.picture(d.now - 60)));
+  EXPECT_TRUE(fs::exists(d.file(d.now, 2)));
+}
+
+TEST(CycleMonitors, AFailedPageAppliesNothingAndAFailedSpannedPictureLeavesThePages) {
+  MonitorDesk d;
+  Cycle cycle(d.monitorOps());
+  cycle.check(false);
+  d.answerPage("landscape");
+  d.answer(RenderResult::failed("the page could not draw the picture"));
+  EXPECT_TRUE(d.sets.empty());
+  EXPECT_FALSE(fs::exists(d.folder / "showing.txt"));
+  EXPECT_FALSE(fs::exists(d.file(d.now, 0)));
+  EXPECT_FALSE(cycle.state().rendering);
+
+  d.composeFails = true;
+  cycle.check(false);
+  d.answerPage("landscape");
+  d.answerPage("portrait");
+  ASSERT_EQ(d.sets.size(), 1u);
+  EXPECT_EQ(d.sets[0].spanned, "");
+  EXPECT_EQ(d.sets[0].monitors.size(), 3u);
+  EXPECT_EQ(readFile(d.folder / "showing.txt"),
+            layoutKey(d.date(), d.layout) + "\n" + d.file(d.now, 0) + "\n" + d.file(d.now, 1));
+  ASSERT_FALSE(d.logged.empty());
+  EXPECT_NE(d.logged.back().find("no memory"), std::string::npos);
 }
 
 }  // namespace

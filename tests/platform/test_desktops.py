@@ -31,6 +31,8 @@ PROBE = os.path.join(BUILD, "wallpaper_probe")
 WIDTH, HEIGHT = 1280, 720
 # The picture's colour, unlike any desktop's default background.
 COLOUR = (212, 40, 150)
+# Two monitors' pictures.
+LEFT, RIGHT = (220, 60, 30), (30, 90, 220)
 # An unprivileged user for sway, which refuses to run as root.
 SWAY_USER = "selvary-sway"
 
@@ -124,10 +126,10 @@ class Private:
         with os.fdopen(r) as f:
             self.env["DISPLAY"] = ":" + f.readline().strip()
 
-    def sway(self, config):
-        """Headless sway with its software renderer, as the desktop user
-        (sway refuses root). Sets SWAYSOCK and WAYLAND_DISPLAY for what runs
-        in it."""
+    def sway(self, config, outputs=1):
+        """Headless sway with its software renderer and that many outputs, as
+        the desktop user (sway refuses root). Sets SWAYSOCK and WAYLAND_DISPLAY
+        for what runs in it."""
         runtime = os.path.join(self.root, "sway-runtime")
         os.makedirs(runtime)
         prefix = self.use_desktop_user()
@@ -136,7 +138,8 @@ class Private:
         with open(conf, "w") as f:
             f.write(config)
         env = {"PATH": os.environ["PATH"], "HOME": self.root, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
-               "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+               "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+               "WLR_HEADLESS_OUTPUTS": str(outputs)}
         # Started in its runtime folder, where it may write: a command that
         # reached sway's shell expansion would leave its mark there.
         self.start(prefix + ["sway", "-c", conf], env=env, cwd=runtime, stdout=subprocess.DEVNULL,
@@ -169,13 +172,14 @@ class Private:
         """Starts a stand-in service and waits until it owns its name."""
         return S.expect_ready(self.start(args, stdout=subprocess.PIPE, text=True, desktop_user=desktop_user))
 
-    def plasmashell(self, desktops, desktop_user=False):
+    def plasmashell(self, desktops, desktop_user=False, screens=None):
         """The stand-in plasmashell, its scripts run in V8 against a model of
         plasmashell's objects with that many desktops; returns where the last
         script and the desktops' state are written."""
         record, state = os.path.join(self.root, "script.js"), os.path.join(self.root, "desktops.json")
         self.service([os.path.join(BUILD, "fake_plasmashell"), record, shutil.which("node"),
-                      os.path.join(HERE, "plasma_desktops.mjs"), state, str(desktops)], desktop_user=desktop_user)
+                      os.path.join(HERE, "plasma_desktops.mjs"), state, str(desktops)] + ([screens] if screens else []),
+                     desktop_user=desktop_user)
         return record, state
 
     def probe(self, *args, env=None):
@@ -500,6 +504,152 @@ class DesktopTable(unittest.TestCase):
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
             shutil.copy(shot, os.path.join(keep, "program-on-sway.png"))
+
+    # The real program on sway with a landscape and a portrait output: a page
+    # for each, drawn at its own size, each output showing its own.
+    def test_sway_program_on_two_outputs(self):
+        s = self.s
+        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d position 0 0\n"
+               "output HEADLESS-2 mode %dx%d position %d 0\n" % (WIDTH, HEIGHT, HEIGHT, WIDTH, WIDTH), outputs=2)
+        s.bus(desktop_user=True)
+        s.env.update(GDK_BACKEND="wayland")
+        self.start_program(display=False, desktop_user=True)
+        showing = os.path.join(s.folder, "showing.txt")
+
+        def lines():
+            try:
+                with open(showing, encoding="utf-8") as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+        S.wait_for("the first set of pictures", lambda: len(lines()) == 4, timeout=240, step=0.5)
+        key, landscape, portrait, spanned = lines()
+        self.assertTrue(key.endswith("|%dx%d+0+0=HEADLESS-1,%dx%d+%d+0=HEADLESS-2" % (WIDTH, HEIGHT, HEIGHT, WIDTH,
+                                                                                       WIDTH)), key)
+        for path, size in ((landscape, (WIDTH, HEIGHT)), (portrait, (HEIGHT, WIDTH)), (spanned, (WIDTH + HEIGHT, WIDTH))):
+            with Image.open(path) as im:
+                self.assertEqual(im.size, size, path)
+        shot = os.path.join(s.root, "program-on-two-outputs.png")
+
+        def difference(box, path):
+            subprocess.run(["grim", shot], env=s.env, capture_output=True)
+            with Image.open(shot) as a, Image.open(path) as b:
+                a, b = a.crop(box).convert("L"), b.convert("L")
+                return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
+        S.wait_for("each output to show its own page",
+                   lambda: difference((0, 0, WIDTH, HEIGHT), landscape) < 6
+                   and difference((WIDTH, 0, WIDTH + HEIGHT, WIDTH), portrait) < 6, timeout=30, step=0.5)
+        keep = os.environ.get("SELVARY_SHOTS")
+        if keep:
+            shutil.copy(shot, os.path.join(keep, "program-on-two-outputs.png"))
+            shutil.copy(spanned, os.path.join(keep, "spanned-landscape-portrait.jpg"))
+
+    # Several monitors: a landscape monitor at 0,0 and a portrait one to its
+    # right, each with a picture of its own, and the picture spanning both.
+    def two_monitors(self, names=("HEADLESS-1", "HEADLESS-2")):
+        s = self.s
+        left = s.picture(11, LEFT, (640, 480))
+        right = s.picture(12, RIGHT, (480, 640))
+        spanned = s.picture(13, COLOUR, (1120, 640))
+        return ["--set", "%s:0:0:%s" % (names[0], left), "%s:640:0:%s" % (names[1], right)], left, right, spanned
+
+    def test_gnome_spanned_on_dconf(self):
+        s = self.s
+        s.bus()
+        s.env.update(XDG_CURRENT_DESKTOP="GNOME", GSETTINGS_BACKEND="dconf")
+        args, _, _, spanned = self.two_monitors()
+        self.assertApplied(s.probe(*args, "--spanned", spanned), "GNOME")
+        bg = dconf_dump(s.env, "/org/gnome/desktop/background/")
+        lock = dconf_dump(s.env, "/org/gnome/desktop/screensaver/")
+        self.assertEqual(gvariant_string(bg["picture-options"]), "spanned")
+        self.assertUri(gvariant_string(bg["picture-uri"]), spanned)
+        self.assertUri(gvariant_string(bg["picture-uri-dark"]), spanned)
+        self.assertUri(gvariant_string(lock["picture-uri"]), spanned)
+        # One monitor again: zoomed, as before.
+        one = s.picture(14)
+        self.assertApplied(s.probe(one), "GNOME")
+        bg = dconf_dump(s.env, "/org/gnome/desktop/background/")
+        self.assertEqual(gvariant_string(bg["picture-options"]), "zoom")
+        self.assertUri(gvariant_string(bg["picture-uri"]), one)
+
+    # Each monitor's own backdrops get its picture; a monitor not connected
+    # now keeps a backdrop, with the first monitor's picture.
+    def test_xfce_per_monitor(self):
+        s = self.s
+        s.bus()
+        s.xvfb()
+        s.env.update(XDG_CURRENT_DESKTOP="XFCE")
+        existing = ["/backdrop/screen0/monitorDP-1/workspace0", "/backdrop/screen0/monitorDP-1/workspace2",
+                    "/backdrop/screen0/monitorDP-10/workspace0"]
+        for base in existing:
+            subprocess.run(["xfconf-query", "-c", "xfce4-desktop", "-p", base + "/last-image", "-n", "-t", "string",
+                            "-s", "/usr/share/backgrounds/old.png"], env=s.env, check=True)
+        args, left, right, _ = self.two_monitors(("HDMI-1", "DP-1"))
+        self.assertApplied(s.probe(*args), "Xfce")
+        props = self.xfconf()
+        want = {"/backdrop/screen0/monitorHDMI-1/workspace0": left,
+                "/backdrop/screen0/monitorDP-1/workspace0": right,
+                "/backdrop/screen0/monitorDP-1/workspace2": right,
+                "/backdrop/screen0/monitorDP-10/workspace0": left}
+        for base, path in want.items():
+            self.assertEqual(props.get(base + "/last-image"), path, base)
+            self.assertEqual(props.get(base + "/image-style"), "5", base)
+        self.assertEqual(len([k for k in props if k.endswith("/last-image")]), len(want))
+        self.report("Xfce, two monitors", {k: v for k, v in props.items() if k.endswith("last-image")})
+
+    # Each desktop gets the picture of the monitor at its screen's place.
+    def test_kde_per_screen(self):
+        s = self.s
+        s.bus()
+        s.env.update(XDG_CURRENT_DESKTOP="KDE")
+        # Desktop i on screen i: the two monitors' places and one elsewhere.
+        record, state = s.plasmashell(3, screens="0,0;640,0;1120,0")
+        args, left, right, _ = self.two_monitors()
+        self.assertApplied(s.probe(*args), "KDE Plasma")
+        with open(state) as f:
+            desktops = json.load(f)
+        images = [d["config"]["Wallpaper/org.kde.image/General/Image"] for d in desktops]
+        self.assertUri(images[0], left)
+        self.assertUri(images[1], right)
+        # A third desktop on a screen where no monitor is: the first picture.
+        self.assertUri(images[2], left)
+
+    # Real headless sway with two outputs, read back by their pixels. sway
+    # forgets backgrounds set over its socket when it reloads its config;
+    # the process that set them sets them again.
+    def test_sway_two_outputs_and_reload(self):
+        s = self.s
+        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode 640x480 position 0 0\n"
+               "output HEADLESS-2 mode 480x640 position 640 0\n", outputs=2)
+        shot = os.path.join(s.root, "sway-two.png")
+        dark = (0x10, 0x20, 0x30)
+
+        def shows(left, right):
+            subprocess.run(["grim", shot], env=s.env, capture_output=True)
+            return (os.path.exists(shot) and pixel_near(shot, (320, 240), left)[0]
+                    and pixel_near(shot, (880, 320), right)[0])
+
+        def reload():
+            subprocess.run(s.as_desktop_user + ["swaymsg", "reload"], env=s.env, capture_output=True, check=True,
+                           timeout=20)
+
+        S.wait_for("sway's own background", lambda: shows(dark, dark), timeout=20, step=0.3)
+        args, _, _, _ = self.two_monitors()
+        self.assertApplied(s.probe(*args), "sway")
+        S.wait_for("each output's picture", lambda: shows(LEFT, RIGHT), timeout=20, step=0.3)
+        keep = os.environ.get("SELVARY_SHOTS")
+        if keep:
+            shutil.copy(shot, os.path.join(keep, "sway-two-outputs.png"))
+        # The probe has ended: after a reload sway shows its config's background.
+        reload()
+        S.wait_for("the config's background after a reload", lambda: shows(dark, dark), timeout=20, step=0.3)
+        # Set by a process that stays, the pictures come back after a reload.
+        p = s.start([PROBE, *args, "--linger", "60"], stdout=subprocess.PIPE, text=True, desktop_user=True)
+        self.assertEqual(p.stdout.readline().split("\t")[0], "1")
+        S.wait_for("each output's picture", lambda: shows(LEFT, RIGHT), timeout=20, step=0.3)
+        reload()
+        time.sleep(2)
+        S.wait_for("the pictures again after a reload", lambda: shows(LEFT, RIGHT), timeout=20, step=0.3)
 
     def test_unknown_desktop_without_gnome_keys_is_unsupported(self):
         s = self.s

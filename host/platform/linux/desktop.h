@@ -1,8 +1,11 @@
 // Small services of the Linux desktop that the host needs.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "core/layout.h"
 
 namespace selvary::desktop {
 
@@ -16,6 +19,15 @@ void message(const std::string& text);
 // then be called from any thread.
 void watchScreen();
 void screenSize(int& width, int& height);
+// Every monitor, the primary one first (where none is marked primary, as on
+// Xvfb and on Wayland, the first GDK lists), the others by their place; with
+// one monitor, that monitor's size is screenSize's. Names are the outputs'
+// connectors. Rotation is known on Wayland only (X11 gives the turned size,
+// not the turn). From any thread, after watchScreen.
+Layout monitors();
+// `changed` runs on the UI thread each time the monitors GDK reports differ
+// from the ones read before. Set it once, before or after watchScreen.
+void onMonitorsChanged(std::function<void()> changed);
 
 // Opens the link with the user's default handler, without waiting; errors are
 // ignored.

@@ -1,16 +1,33 @@
-// The real pixel size of a Wayland output. GTK 3 gives a monitor's size in
-// logical pixels and only an integer scale, so under fractional scaling
-// (1.5: a 1280 x 720 mode shows 853 x 480 logical pixels, scale 2) the product
-// is neither the logical nor the real size. The output's current mode is.
+// The real pixels of Wayland outputs. GTK 3 gives a monitor's size in logical
+// pixels and only an integer scale, so under fractional scaling (1.5: a
+// 1280 x 720 mode shows 853 x 480 logical pixels, scale 2) the product is
+// neither the logical nor the real size. The output's current mode is; and
+// only the output itself tells its connector's name.
 #pragma once
 
 #include <gdk/gdk.h>
 
+#include <string>
+#include <vector>
+
 namespace selvary::desktop {
 
-// The current mode of the output at the monitor's position, turned as the
-// output is turned, in device pixels. False when the display is not Wayland
-// or no output answers.
-bool outputPixels(GdkDisplay* display, GdkMonitor* monitor, int& width, int& height);
+struct OutputPixels {
+  std::string name;  // the connector ("DP-1"); empty before wl_output 4
+  int x = 0;         // the output's place in the compositor's space
+  int y = 0;
+  int width = 0;     // the current mode, turned as the output is turned
+  int height = 0;
+  int quarterTurns = 0;
+};
+
+// Every output with a current mode; empty when the display is not Wayland.
+// One pair of round trips on a queue of its own, so GDK's events are neither
+// taken nor dispatched here.
+std::vector<OutputPixels> waylandOutputs(GdkDisplay* display);
+
+// The output of GDK's index-th monitor (of `count`), from `outputs`; nullptr
+// when none matches.
+const OutputPixels* outputOf(const std::vector<OutputPixels>& outputs, GdkMonitor* monitor, int index, int count);
 
 }  // namespace selvary::desktop

@@ -1,7 +1,8 @@
 #include <gtk/gtk.h>
 
-#include <atomic>
-#include <cstdint>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
 
 #include "desktop.h"
 #include "output_pixels.h"
@@ -9,32 +10,82 @@
 namespace selvary::desktop {
 namespace {
 
-// Width in the high half, height in the low half: one atomic word, so a reader
-// never sees the width of one mode with the height of another.
-std::atomic<std::uint64_t> cached{0};
+// Fractional scales come in 120ths (the Wayland protocol's step); a logical
+// size rounded to whole pixels (853 for 1280 / 1.5) would otherwise give
+// 1.5006.
+constexpr double kScaleStep = 120;
+
+// Read on the UI thread, handed out as copies: a few fields for a few lines.
+std::mutex cacheLock;
+Layout cached;
+std::function<void()> changedCallback;
+
+Monitor readMonitor(GdkDisplay* display, int index, const std::vector<OutputPixels>& outputs) {
+  GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+  Monitor m;
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  m.x = r.x;
+  m.y = r.y;
+  if (const OutputPixels* o = outputOf(outputs, monitor, index, gdk_display_get_n_monitors(display))) {
+    m.name = o->name;
+    m.width = o->width;
+    m.height = o->height;
+    m.rotation = o->quarterTurns;
+  } else {
+    // X11: the geometry is in device pixels already (scale 1), or in
+    // logical ones with an integer scale.
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    m.width = r.width * scale;
+    m.height = r.height * scale;
+  }
+  // GDK names a monitor after its output on X11; on Wayland before
+  // wl_output 4 this is the model, the best there is.
+  if (m.name.empty()) {
+    const char* model = gdk_monitor_get_model(monitor);
+    m.name = model ? model : "";
+  }
+  m.scale = r.width > 0 ? std::round(double(m.width) / r.width * kScaleStep) / kScaleStep : 1;
+  return m;
+}
+
+Layout readLayout(GdkDisplay* display) {
+  Layout layout;
+  int n = gdk_display_get_n_monitors(display);
+  if (n == 0) return layout;
+  std::vector<OutputPixels> outputs = waylandOutputs(display);
+  // X servers without a chosen primary output (Xvfb among them) report none,
+  // and Wayland has no primary output at all: the first monitor GDK lists
+  // (the compositor's first output) stands in.
+  GdkMonitor* primaryMonitor = gdk_display_get_primary_monitor(display);
+  int primary = 0;
+  for (int i = 0; i < n; ++i) {
+    if (gdk_display_get_monitor(display, i) == primaryMonitor) primary = i;
+  }
+  layout.push_back(readMonitor(display, primary, outputs));
+  for (int i = 0; i < n; ++i) {
+    if (i != primary) layout.push_back(readMonitor(display, i, outputs));
+  }
+  std::stable_sort(layout.begin() + 1, layout.end(),
+                   [](const Monitor& a, const Monitor& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  return layout;
+}
 
 void refresh() {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return;
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  // X servers without a chosen primary output (Xvfb among them) report none,
-  // and Wayland has no primary output at all: the first monitor GDK lists
-  // (the compositor's first output) stands in.
-  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
-  int width = 0, height = 0;
-  if (!outputPixels(display, monitor, width, height)) {
-    // X11: the geometry is in device pixels already (scale 1), or in
-    // logical ones with an integer scale.
-    GdkRectangle r;
-    gdk_monitor_get_geometry(monitor, &r);
-    int scale = gdk_monitor_get_scale_factor(monitor);
-    width = r.width * scale;
-    height = r.height * scale;
+  Layout now = readLayout(display);
+  // Mid-change GDK may list no monitor for a moment: the last layout stands.
+  if (now.empty()) return;
+  std::function<void()> changed;
+  {
+    std::lock_guard lock(cacheLock);
+    if (now == cached) return;
+    bool first = cached.empty();
+    cached = std::move(now);
+    if (!first) changed = changedCallback;
   }
-  std::uint64_t w = static_cast<std::uint32_t>(width);
-  std::uint64_t h = static_cast<std::uint32_t>(height);
-  cached.store(w << 32 | h);
+  if (changed) changed();
 }
 
 void onChange() { refresh(); }
@@ -42,8 +93,8 @@ void onChange() { refresh(); }
 }  // namespace
 
 // GDK may only be used on the UI thread, while the refresh cycle asks for the
-// size from its own threads: the size is read here, on the UI thread, whenever
-// GDK reports a change, and handed out from the cache.
+// monitors from its own threads: they are read here, on the UI thread,
+// whenever GDK reports a change, and handed out from the cache.
 void watchScreen() {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return;
@@ -55,10 +106,20 @@ void watchScreen() {
   refresh();
 }
 
+void onMonitorsChanged(std::function<void()> changed) {
+  std::lock_guard lock(cacheLock);
+  changedCallback = std::move(changed);
+}
+
+Layout monitors() {
+  std::lock_guard lock(cacheLock);
+  return cached;
+}
+
 void screenSize(int& width, int& height) {
-  std::uint64_t v = cached.load();
-  width = static_cast<int>(v >> 32);
-  height = static_cast<int>(v & 0xFFFFFFFFu);
+  Layout layout = monitors();
+  width = layout.empty() ? 0 : layout[0].width;
+  height = layout.empty() ? 0 : layout[0].height;
 }
 
 }  // namespace selvary::desktop

@@ -15,19 +15,25 @@ constexpr const char* kDarkUri = "picture-uri-dark";
 constexpr const char* kOptions = "picture-options";
 // Scale to cover the screen, keep proportions, no tiling.
 constexpr const char* kZoom = "zoom";
+// Stretched over the whole layout, each monitor showing its own part.
+constexpr const char* kSpanned = "spanned";
+
+WallpaperResult setWith(const std::string& path, const char* options) {
+  std::string uri = fileUri(path);
+  if (uri.empty()) return {false, "", "the picture's path cannot be made into a file URI"};
+  // The fill mode first, so the desktop shows the new picture with it at once.
+  if (auto why = writeKeys(kBackground, {{kOptions, options}, {kUri, uri}, {kDarkUri, uri}})) return {false, "", *why};
+  // The lock screen is a bonus: the desktop already has the picture.
+  writeKeys(kScreensaver, {{kOptions, options}, {kUri, uri}});
+  return {true, "", ""};
+}
 
 }  // namespace
 
 bool gnomeKeysInstalled() { return hasKey(kBackground, kUri); }
 
-WallpaperResult setGnome(const std::string& path) {
-  std::string uri = fileUri(path);
-  if (uri.empty()) return {false, "", "the picture's path cannot be made into a file URI"};
-  // The fill mode first, so the desktop shows the new picture with it at once.
-  if (auto why = writeKeys(kBackground, {{kOptions, kZoom}, {kUri, uri}, {kDarkUri, uri}})) return {false, "", *why};
-  // The lock screen is a bonus: the desktop already has the picture.
-  writeKeys(kScreensaver, {{kOptions, kZoom}, {kUri, uri}});
-  return {true, "", ""};
-}
+WallpaperResult setGnome(const std::string& path) { return setWith(path, kZoom); }
+
+WallpaperResult setGnomeSpanned(const std::string& path) { return setWith(path, kSpanned); }
 
 }  // namespace selvary::wallpaper

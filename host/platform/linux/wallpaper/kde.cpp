@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gsettings_keys.h"
 #include "setters.h"
@@ -40,10 +41,18 @@ constexpr mode_t kNewFileMode = 0600;
 
 // The script's text around the picture's URI. FillMode 2 is Plasma's
 // "Scaled and Cropped" (Qt::KeepAspectRatioByExpanding).
-constexpr const char* kScriptHead = "var image = ";
-constexpr const char* kScriptBody = R"(;
+// Each desktop containment gets the picture of the monitor at its screen's
+// place (plasmashell numbers screens its own way; their geometry is what
+// both sides agree on), the first picture when no monitor is there.
+constexpr const char* kScriptHead = "var images = [";
+constexpr const char* kScriptBody = R"(];
 var count = 0;
 desktops().forEach(function (d) {
+  var at = d.screen >= 0 ? screenGeometry(d.screen) : null;
+  var image = images[0].image;
+  images.forEach(function (i) {
+    if (at && at.x == i.x && at.y == i.y) image = i.image;
+  });
   d.wallpaperPlugin = "org.kde.image";
   d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
   d.writeConfig("Image", image);
@@ -199,13 +208,23 @@ std::string jsString(const std::string& text) {
   return out + "\"";
 }
 
-WallpaperResult setKde(const std::string& path) {
-  std::string uri = fileUri(path);
-  if (uri.empty()) return {false, "", "the picture's path cannot be made into a file URI"};
+WallpaperResult setKde(const std::string& path) { return setKdeMonitors({{"", 0, 0, path}}); }
+
+WallpaperResult setKdeMonitors(const std::vector<MonitorPicture>& pictures) {
+  std::string images;
+  std::string uri;
+  for (const MonitorPicture& p : pictures) {
+    std::string u = fileUri(p.path);
+    if (u.empty()) return {false, "", "the picture's path cannot be made into a file URI"};
+    if (uri.empty()) uri = u;
+    images += (images.empty() ? "" : ", ") + std::string("{x: ") + std::to_string(p.x) +
+              ", y: " + std::to_string(p.y) + ", image: " + jsString(u) + "}";
+  }
+  if (uri.empty()) return {false, "", "there is no picture to set"};
   if (!waitForShell()) return {false, "", "plasmashell is not running"};
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return {false, "", "no session bus"};
-  std::string script = kScriptHead + jsString(uri) + kScriptBody + kCountMark + kScriptTail;
+  std::string script = kScriptHead + images + kScriptBody + kCountMark + kScriptTail;
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(bus, kService, kPath, kInterface, "evaluateScript",
                                                 g_variant_new("(s)", script.c_str()), G_VARIANT_TYPE("(s)"),

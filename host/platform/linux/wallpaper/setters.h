@@ -29,6 +29,15 @@ WallpaperResult setKde(const std::string& path);
 WallpaperResult setLxqt(const std::string& path);
 WallpaperResult setSway(const std::string& path);
 
+// Several monitors (see setWallpapers). The GNOME family, Cinnamon and MATE
+// show the spanned picture with their 'spanned' option.
+WallpaperResult setGnomeSpanned(const std::string& path);
+WallpaperResult setCinnamonSpanned(const std::string& path);
+WallpaperResult setMateSpanned(const std::string& path);
+WallpaperResult setXfceMonitors(const std::vector<MonitorPicture>& pictures);
+WallpaperResult setKdeMonitors(const std::vector<MonitorPicture>& pictures);
+WallpaperResult setSwayOutputs(const std::vector<MonitorPicture>& pictures);
+
 // Whether a name has an owner on the session bus now.
 bool busNameOwned(const char* name);
 

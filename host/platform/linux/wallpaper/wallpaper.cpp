@@ -62,4 +62,36 @@ WallpaperResult setWallpaper(const std::string& path) {
   return r;
 }
 
+WallpaperResult setWallpapers(const WallpaperSet& set) {
+  if (set.monitors.empty()) return {false, desktopName(family()), "there is no picture to set"};
+  if (set.monitors.size() == 1 && set.spanned.empty()) return setWallpaper(set.monitors[0].path);
+  Family f = family();
+  // Without a spanned picture the single-picture desktops zoom the first
+  // monitor's over every monitor, as they always did.
+  const std::string& first = set.monitors[0].path;
+  const bool spanned = !set.spanned.empty();
+  WallpaperResult r;
+  switch (f) {
+    case Family::gnome: r = spanned ? wallpaper::setGnomeSpanned(set.spanned) : wallpaper::setGnome(first); break;
+    case Family::cinnamon:
+      r = spanned ? wallpaper::setCinnamonSpanned(set.spanned) : wallpaper::setCinnamon(first);
+      break;
+    case Family::mate: r = spanned ? wallpaper::setMateSpanned(set.spanned) : wallpaper::setMate(first); break;
+    case Family::xfce: r = wallpaper::setXfceMonitors(set.monitors); break;
+    case Family::kde: r = wallpaper::setKdeMonitors(set.monitors); break;
+    case Family::sway: r = wallpaper::setSwayOutputs(set.monitors); break;
+    // pcmanfm-qt takes one picture from the command line, for every monitor.
+    case Family::lxqt: r = wallpaper::setLxqt(set.monitors[0].path); break;
+    case Family::other:
+      if (wallpaper::gnomeKeysInstalled()) {
+        r = spanned ? wallpaper::setGnomeSpanned(set.spanned) : wallpaper::setGnome(first);
+      } else {
+        r = {false, "", "no wallpaper store of this desktop is known"};
+      }
+      break;
+  }
+  r.desktop = desktopName(f);
+  return r;
+}
+
 }  // namespace selvary

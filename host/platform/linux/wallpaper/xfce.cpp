@@ -3,7 +3,10 @@
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "setters.h"
@@ -105,33 +108,80 @@ std::string getString(GDBusConnection* bus, const std::string& property) {
   return out;
 }
 
-}  // namespace
-
-WallpaperResult setXfce(const std::string& path) {
-  if (!g_utf8_validate(path.c_str(), -1, nullptr)) return {false, "", "xfconf takes only UTF-8 paths"};
+std::string absoluteUtf8(const std::string& path, std::string& why) {
+  if (!g_utf8_validate(path.c_str(), -1, nullptr)) {
+    why = "xfconf takes only UTF-8 paths";
+    return "";
+  }
   gchar* absolute = g_canonicalize_filename(path.c_str(), nullptr);
   std::string full = absolute;
   g_free(absolute);
+  return full;
+}
 
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return {false, "", "no session bus"};
-  std::string why;
-  std::set<std::string> backdrops = existingBackdrops(bus, why);
-  if (why.empty() && backdrops.empty()) backdrops = currentMonitorBackdrops();
-  if (why.empty() && backdrops.empty()) why = "no monitor was found to give a backdrop";
-  for (const std::string& b : backdrops) {
+// Sets each backdrop folder to its picture, then reads every one back.
+WallpaperResult setBackdrops(GDBusConnection* bus, const std::map<std::string, std::string>& pictures,
+                             std::string why) {
+  if (why.empty() && pictures.empty()) why = "no monitor was found to give a backdrop";
+  for (const auto& [b, full] : pictures) {
     if (!why.empty()) break;
     // The style first, so xfdesktop draws the new picture zoomed at once.
     if (!setProperty(bus, b + kStyleSuffix, g_variant_new_int32(kZoomed), why)) break;
     setProperty(bus, b + kImageSuffix, g_variant_new_string(full.c_str()), why);
   }
-  for (const std::string& b : backdrops) {
+  for (const auto& [b, full] : pictures) {
     if (!why.empty()) break;
     if (getString(bus, b + kImageSuffix) != full) why = "xfconf did not keep " + b + kImageSuffix;
   }
   g_object_unref(bus);
   if (!why.empty()) return {false, "", why};
   return {true, "", ""};
+}
+
+std::string monitorFolder(const std::string& name) { return std::string(kBackdrop) + "/screen0/monitor" + name + "/"; }
+
+}  // namespace
+
+WallpaperResult setXfce(const std::string& path) {
+  std::string why;
+  std::string full = absoluteUtf8(path, why);
+  if (!why.empty()) return {false, "", why};
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return {false, "", "no session bus"};
+  std::set<std::string> backdrops = existingBackdrops(bus, why);
+  if (why.empty() && backdrops.empty()) backdrops = currentMonitorBackdrops();
+  std::map<std::string, std::string> pictures;
+  for (const std::string& b : backdrops) pictures[b] = full;
+  return setBackdrops(bus, pictures, why);
+}
+
+// Each monitor's backdrops (every workspace) get its own picture, a monitor
+// without one yet gets one on the first workspace, and backdrops of
+// monitors not connected now (or of older xfdesktop's numbered monitors)
+// get the first monitor's.
+WallpaperResult setXfceMonitors(const std::vector<MonitorPicture>& monitors) {
+  std::string why;
+  std::vector<std::pair<std::string, std::string>> wanted;  // folder, picture
+  for (const MonitorPicture& m : monitors) {
+    std::string full = absoluteUtf8(m.path, why);
+    if (!why.empty()) return {false, "", why};
+    if (m.monitor.empty() || m.monitor.find('/') != std::string::npos)
+      return {false, "", "a monitor has no name xfconf can take"};
+    wanted.emplace_back(monitorFolder(m.monitor), full);
+  }
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return {false, "", "no session bus"};
+  std::set<std::string> backdrops = existingBackdrops(bus, why);
+  std::map<std::string, std::string> pictures;
+  for (const auto& [folder, full] : wanted) {
+    bool found = false;
+    for (const std::string& b : backdrops) {
+      if ((b + "/").starts_with(folder)) pictures[b] = full, found = true;
+    }
+    if (!found) pictures[folder + "workspace0"] = full;
+  }
+  for (const std::string& b : backdrops) pictures.emplace(b, wanted[0].second);
+  return setBackdrops(bus, pictures, why);
 }
 
 }  // namespace selvary::wallpaper

@@ -1,0 +1,42 @@
+#include "app/monitor_ops.h"
+
+#include <thread>
+
+#include "app/spanned.h"
+#include "app/ui_wallpaper.h"
+#include "platform/linux/desktop.h"
+#include "platform/platform.h"
+
+namespace selvary {
+
+void useMonitors(CycleOps& ops) {
+  ops.monitors = desktop::monitors;
+  ops.compose = [](const Layout& layout, const PagePictures& pages) {
+    SpannedPicture picture = composeSpanned(layout, pages);
+    if (!picture.failure.empty()) return RenderResult::failed(picture.failure);
+    RenderResult r;
+    r.jpeg = std::move(picture.jpeg);
+    return r;
+  };
+  ops.setWallpapers = [](const PictureSet& pictures) {
+    WallpaperSet set;
+    for (const PlacedPicture& p : pictures.monitors) {
+      set.monitors.push_back({p.monitor.name, p.monitor.x, p.monitor.y, p.path});
+    }
+    set.spanned = pictures.spanned;
+    WallpaperResult result = setWallpapersFromAnyThread(set);
+    return Applied{result.applied, result.applied ? "" : notAppliedReason(result)};
+  };
+}
+
+void checkWhenMonitorsChange(const std::shared_ptr<Cycle>& cycle) {
+  std::weak_ptr<Cycle> weak = cycle;
+  desktop::onMonitorsChanged([weak] {
+    // The UI thread never waits for the cycle.
+    std::thread([weak] {
+      if (auto c = weak.lock()) c->check(false);
+    }).detach();
+  });
+}
+
+}  // namespace selvary

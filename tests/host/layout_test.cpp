@@ -1,0 +1,131 @@
+// The layout's pages, key, spanned picture and state text.
+#include "core/layout.h"
+
+#include <gtest/gtest.h>
+
+#include "core/page_wire.h"
+
+namespace selvary {
+namespace {
+
+const Monitor kLandscape{"HDMI-1", 0, 0, 1920, 1080};
+const Monitor kPortrait{"DP-1", 1920, 0, 1080, 1920, 1, 1};
+
+TEST(Layout, OneMonitorIsTodaysKeyAndNeedsNoSpannedPicture) {
+  Layout one{kLandscape};
+  EXPECT_EQ(layoutKey("2026-12-16", one), renderKey("2026-12-16", 1920, 1080));
+  EXPECT_EQ(pageSizes(one), (std::vector<Size>{{1920, 1080}}));
+  EXPECT_FALSE(needsSpanned(one));
+  // A monitor somewhere other than 0,0 and with a scale keys the same: one
+  // screen's picture depends on its pixels alone.
+  Monitor moved{"eDP-1", 100, 50, 2560, 1600, 2};
+  EXPECT_EQ(layoutKey("2026-12-16", {moved}), "2026-12-16|2560x1600");
+}
+
+TEST(Layout, SameSizesShareAPageAndAPortraitGetsItsOwn) {
+  Monitor twin = kLandscape;
+  twin.x = 1920;
+  twin.name = "HDMI-2";
+  EXPECT_EQ(pageSizes({kLandscape, twin}), (std::vector<Size>{{1920, 1080}}));
+  EXPECT_EQ(pageSizes({kLandscape, kPortrait, twin}), (std::vector<Size>{{1920, 1080}, {1080, 1920}}));
+  EXPECT_EQ(pageSizes({{"off", 0, 0, 0, 0}, kPortrait}), (std::vector<Size>{{1080, 1920}}));
+}
+
+TEST(Layout, KeyNamesEveryMonitorAndChangesWithTheLayout) {
+  Layout two{kLandscape, kPortrait};
+  const std::string key = layoutKey("2026-12-16", two);
+  EXPECT_EQ(key, "2026-12-16|1920x1080+0+0=HDMI-1,1080x1920+1920+0=DP-1");
+
+  auto changed = [&](auto change) {
+    Layout l = two;
+    change(l);
+    return layoutKey("2026-12-16", l);
+  };
+  EXPECT_NE(changed([](Layout& l) { l[1].x = 0, l[1].y = 1080; }), key);
+  EXPECT_NE(changed([](Layout& l) { std::swap(l[1].width, l[1].height); }), key);
+  EXPECT_NE(changed([](Layout& l) { l[1].scale = 1.5; }), key);
+  EXPECT_NE(changed([](Layout& l) { l[1].name = "DP-2"; }), key);
+  EXPECT_NE(layoutKey("2026-12-17", two), key);
+  // A name cannot break the key's line or its separators.
+  EXPECT_EQ(changed([](Layout& l) { l[1].name = "a\nb,c|d"; l[1].scale = 1.25; }),
+            "2026-12-16|1920x1080+0+0=HDMI-1,1080x1920+1920+0*1.25=abcd");
+}
+
+TEST(Layout, SpannedPictureKeepsEveryPageWholeAndSharpOnTheSharpestMonitor) {
+  struct Case {
+    const char* what;
+    Layout layout;
+    int width, height;
+    std::vector<Rect> places;
+  };
+  const Case cases[] = {
+      {"landscape and portrait", {kLandscape, kPortrait}, 3000, 1920, {{0, 0, 1920, 1080}, {1920, 0, 1080, 1920}}},
+      {"different sizes, one above the other",
+       {{"A", 0, 0, 2560, 1440}, {"B", 320, 1440, 1920, 1080}},
+       2560, 2520, {{0, 0, 2560, 1440}, {320, 1440, 1920, 1080}}},
+      // 2880 x 1800 at scale 2 covers 1440 x 900 of the layout: drawn at
+      // factor 2 it gets all its pixels; the scale-1 monitor's page is
+      // enlarged to twice its size, which the desktop shrinks back.
+      {"scales 1 and 2",
+       {{"A", 0, 0, 2560, 1440}, {"B", 2560, 0, 2880, 1800, 2}},
+       8000, 2880, {{0, 0, 5120, 2880}, {5120, 0, 2880, 1800}}},
+      {"fractional scale",
+       {{"A", 0, 0, 1920, 1080, 1.5}, {"B", 1280, 0, 1920, 1080}},
+       4800, 1620, {{0, 0, 1920, 1080}, {1920, 0, 2880, 1620}}},
+      {"layout not at the origin",
+       {{"A", -1080, 0, 1080, 1920}, {"B", 0, 0, 1920, 1080}},
+       3000, 1920, {{0, 0, 1080, 1920}, {1080, 0, 1920, 1080}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = spannedGeometry(c.layout);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width, c.width);
+    EXPECT_EQ(s->height, c.height);
+    EXPECT_EQ(s->places, c.places);
+    for (std::size_t i = 0; i < c.layout.size(); ++i) {
+      const Monitor& m = c.layout[i];
+      const Rect& r = s->places[i];
+      // The page's proportions: the whole page shows, nothing is cut.
+      EXPECT_NEAR(double(r.width) / r.height, double(m.width) / m.height, 1e-3);
+      // At least the monitor's own pixels.
+      EXPECT_GE(r.width, m.width);
+    }
+  }
+  EXPECT_FALSE(spannedGeometry({}));
+}
+
+TEST(Layout, SpannedPictureStaysWithinTheLargestTexture) {
+  Layout three;
+  for (int i = 0; i < 3; ++i) three.push_back({"M" + std::to_string(i), i * 7680, 0, 7680, 4320});
+  auto s = spannedGeometry(three);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->width, kMaxSpannedSide);
+  EXPECT_LT(s->factor, 1);
+  // Touching monitors touch in the picture: no seam, no overlap.
+  EXPECT_EQ(s->places[0].x + s->places[0].width, s->places[1].x);
+  EXPECT_EQ(s->places[1].x + s->places[1].width, s->places[2].x);
+  EXPECT_EQ(s->places[2].x + s->places[2].width, s->width);
+}
+
+TEST(Layout, ShowingTextKeepsTodaysFirstTwoLines) {
+  EXPECT_EQ(showingText({"2026-12-16|1920x1080", {"/d/quote-1.jpg"}}), "2026-12-16|1920x1080\n/d/quote-1.jpg");
+  Showing many{"k", {"/d/quote-5.jpg", "/d/quote-5-1.jpg", "/d/quote-5-2.jpg"}};
+  auto back = readShowing(showingText(many));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->key, many.key);
+  EXPECT_EQ(back->files, many.files);
+
+  // Written by hand or by an older version: surrounding space and blank
+  // lines are no pictures.
+  auto edited = readShowing("k\n  /d/quote-1.jpg \r\n\n");
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->files, (std::vector<std::string>{"/d/quote-1.jpg"}));
+  auto keyOnly = readShowing("k\n");
+  ASSERT_TRUE(keyOnly);
+  EXPECT_TRUE(keyOnly->files.empty());
+  EXPECT_FALSE(readShowing("no line break"));
+}
+
+}  // namespace
+}  // namespace selvary
