@@ -29,7 +29,7 @@ from fontTools.varLib import instancer
 from fontTools.varLib.models import normalizeValue, piecewiseLinearMap
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from faces import FACES, ROOT, SHIPPED  # noqa: E402
+from faces import FACES, FONT_NAME_IDS, ROOT, SHIPPED  # noqa: E402
 import check  # noqa: E402
 
 
@@ -172,8 +172,37 @@ def build_variable(face):
 
 # --- static faces ---------------------------------------------------------
 
+# Where each name is written: Windows Unicode English, and Macintosh Roman,
+# which older readers look at first.
+NAME_PLATFORMS = ((3, 1, 0x409), (1, 0, 0))
+
+
+def rename(font, face):
+    """Gives a face whose source reserves its names (see faces.py) our own
+    family name in every entry that names the font; the other entries, the
+    notices among them, stay."""
+    name = font['name']
+    version = (name.getDebugName(5) or '').replace('Version ', '')
+    style = face.style
+    full = face.family if style == 'Regular' else f'{face.family} {style}'
+    names = {
+        1: face.family,
+        2: style,
+        3: f'{face.family} {style} {version}'.strip(),
+        4: full,
+        6: f'{face.family.replace(" ", "")}-{style}',
+    }
+    for name_id in FONT_NAME_IDS:
+        name.removeNames(nameID=name_id)
+    for name_id, text in names.items():
+        for platform in NAME_PLATFORMS:
+            name.setName(text, name_id, *platform)
+    return font
+
+
 def build_static(face):
-    return cut(TTFont(face.sources[0], recalcTimestamp=False))
+    font = cut(TTFont(face.sources[0], recalcTimestamp=False))
+    return rename(font, face) if face.reserved else font
 
 
 def build_one(face, out_dir):
@@ -207,6 +236,12 @@ def build(out_dir):
     failures = [message for ok, message in results if not ok]
     if failures:
         raise SystemExit('\n'.join(failures))
+    # The served tree is embedded whole: a face left from an earlier build
+    # under another name would ship too.
+    for name in sorted(set(os.listdir(out_dir)) - {f.file for f in FACES}):
+        if name.endswith('.woff2'):
+            os.remove(os.path.join(out_dir, name))
+            print(f'{name}: removed (no longer built)')
 
 
 def main():
