@@ -11,11 +11,15 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 import urllib.parse
 from datetime import datetime, timedelta, timezone
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from missing import missing  # noqa: E402,F401  (the test files use it through here)
 
 IST = timezone(timedelta(hours=5, minutes=30))
 DATA_NAME = "Venrald Selvary"
@@ -41,10 +45,10 @@ def adopt_orphans():
 
 
 def need_program(program):
-    """Skips a test class when the program has not been built; otherwise
-    adopts orphans (below), as every class that starts it needs."""
+    """Skips a test class when the program has not been built (fails in CI);
+    otherwise adopts orphans (below), as every class that starts it needs."""
     if not os.access(program, os.X_OK):
-        raise unittest.SkipTest("no program at " + program)
+        missing("no program at " + program)
     adopt_orphans()
 
 
