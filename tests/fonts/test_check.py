@@ -53,7 +53,7 @@ def with_extra(face, char, source):
     sub = subset.Subsetter(build.subset_options())
     sub.populate(unicodes=set(check.SHIPPED) | {ord(char)})
     sub.subset(font)
-    return font
+    return build.rename(font, face) if face.reserved else font
 
 
 def renamed(face, family):
