@@ -39,6 +39,9 @@ def subset_options():
     # (kern, liga, calt, ccmp, locl, mark, mkmk ...).
     opts.notdef_outline = True
     opts.recalc_timestamp = False
+    # The names, and the copyright, trademark and licence notices, which the
+    # font's licence asks to travel with every copy.
+    opts.name_IDs = [0, 1, 2, 3, 4, 5, 6, 7, 13, 14]
     return opts
 
 
