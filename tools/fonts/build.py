@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Builds the page's five WOFF2 fonts from packaged sources.
 
-Gentium Book Plus comes from the Debian package as three static TTFs and is
-only cut down. Cinzel and Noto Sans come from npm as variable fonts split by
+Gentium Book Plus comes from the Debian package as three static TTFs; it is
+cut down and renamed Selvary Serif (its licence reserves the original's name
+for unmodified copies). Cinzel and Noto Sans come from npm as variable fonts split by
 script into several files; a page that loads a face by font string alone gets
 only the file covering the space, so the splits are joined into one variable
 file per family: each split is pinned at every master weight, the pinned

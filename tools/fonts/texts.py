@@ -85,7 +85,7 @@ def uncovered(data, cmaps):
 
     `cmaps` maps a font file name to the set of code points it maps. Returns a
     list of (character, stack, first text that needs it, how many texts do),
-    and a dict {character: count} of Cinzel texts that fall back to Gentium as
+    and a dict {character: count} of Cinzel texts that fall back to the serif face as
     intended.
     """
     missing, fallback = {}, {}
