@@ -29,6 +29,7 @@ APP_ID = "org.venrald.Selvary"
 MENU_ENTRY_NAME = APP_ID + ".desktop"
 INDICATOR_PATH = "/org/ayatana/NotificationItem/venrald_selvary/Menu"
 PR_SET_CHILD_SUBREAPER = 36
+INTROSPECT_WAIT = 5
 
 
 def today_ist():
@@ -332,9 +333,12 @@ class Session:
         self.run(["import", "-window", "root", "-display", self.display, path], check=True)
 
     # The tray, over its D-Bus menu.
-    def bus_call(self, dest, path, method, *args):
-        out = self.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
-                        "--method", method, "--", *args], timeout=20)
+    def bus_call(self, dest, path, method, *args, timeout=20):
+        try:
+            out = self.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+                            "--method", method, "--", *args], timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError("%s gave no answer to %s in %d s" % (dest, method, timeout))
         if out.returncode != 0:
             raise RuntimeError(out.stderr.strip())
         return out.stdout.strip()
@@ -351,7 +355,10 @@ class Session:
                 try:
                     # Any path of a GDBus connection answers Introspect: the
                     # menu is there only when its interface is listed.
-                    xml = self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect")
+                    # Briefly: a connection that serves nothing (the
+                    # accessibility bridge's, when it is loaded) never answers.
+                    xml = self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect",
+                                        timeout=INTROSPECT_WAIT)
                     if "com.canonical.dbusmenu" in xml:
                         return name
                 except RuntimeError:
