@@ -13,6 +13,7 @@
 #include "app/icons.h"
 #include "app/menu_entry.h"
 #include "glib_launch.h"
+#include "../missing.h"
 
 namespace selvary {
 namespace {
@@ -51,7 +52,7 @@ std::string readKey(GKeyFile* kf, const char* group, const char* key) {
 }
 
 TEST(MenuEntry, PassesDesktopFileValidate) {
-  if (std::system("command -v desktop-file-validate >/dev/null") != 0) GTEST_SKIP() << "no desktop-file-validate";
+  if (std::system("command -v desktop-file-validate >/dev/null") != 0) SKIP_UNLESS_CI("no desktop-file-validate");
   std::string dir = tempDir();
   for (const char* program : {"/home/ana/.local/share/Venrald Selvary/selvary", "/opt/50% off/$HOME/\"q\"/selvary"}) {
     std::string path = dir + "/org.venrald.Selvary.desktop";

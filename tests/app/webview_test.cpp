@@ -129,6 +129,7 @@ TEST_F(PageHostTest, ReadyOnceThenEveryRenderEndsInOneResult) {
     EXPECT_EQ(r.failure, c.failure) << c.date;
     EXPECT_EQ(r.link, c.link) << c.date;
     EXPECT_EQ(r.ok() ? r.key : "", c.failure.empty() ? c.date + "|800x600" : "") << c.date;
+    EXPECT_EQ(r.ok() ? r.jpeg : "", c.failure.empty() ? "\xFF\xD8\xFF" "800x600 " + c.date : "") << c.date;
   }
 }
 
@@ -201,7 +202,12 @@ TEST_F(PageHostTest, RenderBeforeAnyDocumentEndsInOneResult) {
   // evaluation may still be the empty first one, without svRun. Whichever
   // document took it, exactly one result comes.
   RenderResult r = ask(10, 10, "2026-12-16");
-  if (!r.ok()) EXPECT_EQ(r.failure, "the page could not take the request (it is not loaded)");
+  if (r.ok()) {
+    EXPECT_EQ(r.key, "2026-12-16|10x10");
+    EXPECT_EQ(r.jpeg, "\xFF\xD8\xFF" "10x10 2026-12-16");
+  } else {
+    EXPECT_EQ(r.failure, "the page could not take the request (it is not loaded)");
+  }
 }
 
 // A render whose promise never settles (a font or photograph that never

@@ -11,11 +11,15 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 import urllib.parse
 from datetime import datetime, timedelta, timezone
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from missing import missing  # noqa: E402,F401  (the test files use it through here)
 
 IST = timezone(timedelta(hours=5, minutes=30))
 DATA_NAME = "Venrald Selvary"
@@ -25,6 +29,7 @@ APP_ID = "org.venrald.Selvary"
 MENU_ENTRY_NAME = APP_ID + ".desktop"
 INDICATOR_PATH = "/org/ayatana/NotificationItem/venrald_selvary/Menu"
 PR_SET_CHILD_SUBREAPER = 36
+INTROSPECT_WAIT = 5
 
 
 def today_ist():
@@ -41,10 +46,10 @@ def adopt_orphans():
 
 
 def need_program(program):
-    """Skips a test class when the program has not been built; otherwise
-    adopts orphans (below), as every class that starts it needs."""
+    """Skips a test class when the program has not been built (fails in CI);
+    otherwise adopts orphans (below), as every class that starts it needs."""
     if not os.access(program, os.X_OK):
-        raise unittest.SkipTest("no program at " + program)
+        missing("no program at " + program)
     adopt_orphans()
 
 
@@ -328,9 +333,12 @@ class Session:
         self.run(["import", "-window", "root", "-display", self.display, path], check=True)
 
     # The tray, over its D-Bus menu.
-    def bus_call(self, dest, path, method, *args):
-        out = self.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
-                        "--method", method, "--", *args], timeout=20)
+    def bus_call(self, dest, path, method, *args, timeout=20):
+        try:
+            out = self.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+                            "--method", method, "--", *args], timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError("%s gave no answer to %s in %d s" % (dest, method, timeout))
         if out.returncode != 0:
             raise RuntimeError(out.stderr.strip())
         return out.stdout.strip()
@@ -347,7 +355,10 @@ class Session:
                 try:
                     # Any path of a GDBus connection answers Introspect: the
                     # menu is there only when its interface is listed.
-                    xml = self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect")
+                    # Briefly: a connection that serves nothing (the
+                    # accessibility bridge's, when it is loaded) never answers.
+                    xml = self.bus_call(name, INDICATOR_PATH, "org.freedesktop.DBus.Introspectable.Introspect",
+                                        timeout=INTROSPECT_WAIT)
                     if "com.canonical.dbusmenu" in xml:
                         return name
                 except RuntimeError:

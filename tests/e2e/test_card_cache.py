@@ -35,7 +35,7 @@ class CardCacheInOnePageLife(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not os.access(RENDER, os.X_OK):
-            raise unittest.SkipTest("no preview tool at " + RENDER)
+            S.missing("no preview tool at " + RENDER)
         cls.s = S.Session(1280, 720)
 
     @classmethod
@@ -87,7 +87,7 @@ class CardStraightFromItsCanvas(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not os.path.exists(os.path.join(WEB, "data.js")) or not os.access(ESBUILD, os.X_OK):
-            raise unittest.SkipTest("no page tree or no esbuild: run make build")
+            S.missing("no page tree or no esbuild: run make build")
         cls.s = S.Session(1280, 720)
         cls.extra = tempfile.mkdtemp(dir=cls.s.root)
         subprocess.run([ESBUILD, os.path.join(HERE, "pages", "wallpaper-entry.js"), "--bundle", "--format=iife",

@@ -15,6 +15,7 @@ import unittest
 
 from PIL import Image
 
+import atspi
 import session as S
 
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -26,6 +27,10 @@ SECOND_SCREEN = (1920, 1080)
 # Generous bounds for a loaded two-core machine: a first 4K render took 17 s.
 RENDER_WAIT = 150
 TICK_WAIT = 100  # the minute ticker's next tick, plus a render
+# CPU time the web process spends on a forced render before it is killed: well
+# into the drawing (an idle page spends next to none), well short of its end.
+RENDER_STARTED = 0.3
+REMOVED = "Selvary will no longer start when you log in. Your current wallpaper stays until you change it."
 
 TITLES = [
     "Version 1.0 \u00b7 selvary.example",
@@ -39,6 +44,19 @@ TITLES = [
 LISTEN, SHOW_AGAIN, STOP, REMOVE = TITLES[2], TITLES[3], TITLES[5], TITLES[6]
 
 
+def cpu_seconds(pids):
+    """User and system time the processes have spent so far."""
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return total / os.sysconf("SC_CLK_TCK")
+
+
 def picture_size(path):
     with Image.open(path) as im:
         return im.format, im.size
@@ -50,11 +68,16 @@ class Desktop(S.Steps):
         S.need_program(PROGRAM)
         os.makedirs(SHOTS, exist_ok=True)
         cls.s = S.Session(*FIRST_SCREEN)
+        # The message's text is read through the accessibility bus.
+        cls.s.env.pop("NO_AT_BRIDGE", None)
+        cls.a11y = atspi.start_bus(cls.s.env)
         cls.pid = None  # the running instance
 
     @classmethod
     def tearDownClass(cls):
         S.end_left_over(cls.pid)
+        cls.a11y.terminate()
+        cls.a11y.wait(5)
         cls.s.close()
 
     # helpers
@@ -140,6 +163,8 @@ class Desktop(S.Steps):
             p = s.start(program)
             self.assertEqual(p.wait(20), 0, program)
         time.sleep(2)  # a relaunched copy would have shown itself by now
+        # and ends as a second instance (slow on a loaded machine).
+        S.wait_for("the relaunched copy to end", lambda: S.running_from(s.installed) == [Desktop.pid], 20)
         self.assertEqual(S.running_from(s.installed), [Desktop.pid])
         self.assertEqual(snapshot(), before)
         self.assertEqual(open(s.autostart).read(), entry)
@@ -175,19 +200,33 @@ class Desktop(S.Steps):
         s = self.s
         tray = s.tray(Desktop.pid)
         web = S.wait_for("the web process", lambda: S.web_processes(Desktop.pid), 10)
-        # Killed in the middle of a render (a 4K render takes seconds): its
-        # answer never comes.
+        before = s.showing()
+        idle = cpu_seconds(web)
+        # Killed in the middle of a render (a 4K render takes seconds): once
+        # the web process is busy drawing and before the picture has come.
         tray.click(SHOW_AGAIN)
-        time.sleep(0.2)
+        S.wait_for("the web process to draw", lambda: cpu_seconds(web) - idle >= RENDER_STARTED, 60, 0.05)
         for pid in web:
             os.kill(pid, signal.SIGKILL)
+        self.assertEqual(s.showing(), before, "the render had ended before the kill")
         S.wait_for("a new web process",
                    lambda: [p for p in S.web_processes(Desktop.pid) if p not in web], 30)
         time.sleep(3)  # the page loads again; its ready signal finds the key unchanged
-        before = s.showing()
-        # The cycle is open again: the next forced render comes through.
-        tray.click(SHOW_AGAIN)
-        self.check_applied(self.wait_new_picture(before), FIRST_SCREEN)
+        # The killed render's answer never came.
+        self.assertEqual(s.showing(), before)
+        # The cycle is open again: a forced render comes through. Asked again
+        # while none comes, as a user would: a request that finds the page
+        # still loading (slow on a loaded machine) is turned away.
+        end = time.monotonic() + RENDER_WAIT
+        new = None
+        while not new and time.monotonic() < end:
+            tray.click(SHOW_AGAIN)
+            try:
+                new = self.wait_new_picture(before, 30)
+            except TimeoutError:
+                pass
+        self.assertTrue(new, "no forced render came through after the web process was killed")
+        self.check_applied(new, FIRST_SCREEN)
 
     def test_5_stop_ends_with_0(self):
         tray = self.s.tray(Desktop.pid)
@@ -230,7 +269,12 @@ class Desktop(S.Steps):
             ["xdotool", "search", "--onlyvisible", "--name", "^Venrald Selvary$"]).stdout.split(), 15)
         self.assertFalse(os.path.exists(s.autostart))  # removed before the message shows
         self.assertFalse(os.path.exists(s.menu_entry))
-        time.sleep(1)  # drawn
+        # What the message says, as a screen reader reads it (GTK names an
+        # information message after its kind; its title is the window name
+        # found above).
+        said = atspi.wait_for_text(s.env, atspi.INFO_MESSAGE, REMOVED)
+        self.assertIn(REMOVED, said)
+        self.assertIn("OK", said)
         s.screenshot(os.path.join(SHOTS, "remove-dialog.png"))
         self.assertTrue(S.alive(Desktop.pid))  # still waiting for the user
         # The user presses OK.

@@ -185,7 +185,7 @@ class NoexecDataFolder(unittest.TestCase):
     def setUpClass(cls):
         S.need_program(PROGRAM)
         if os.geteuid() != 0 or not shutil.which("unshare"):
-            raise unittest.SkipTest("mounting a file system needs root and unshare")
+            S.missing("mounting a file system needs root and unshare")
         cls.s = S.Session(*SCREEN)
         shared = os.path.join(cls.s.root, "shared")
         os.makedirs(shared)

@@ -9,15 +9,18 @@ The steps of the first class build on each other and run in the order of
 their names; a failed step skips the rest.
 """
 
+import json
 import os
 import shutil
 import signal
 import subprocess
+import threading
 import time
 import unittest
 
 from PIL import Image
 
+import atspi
 import session as S
 
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -32,6 +35,23 @@ RENDER_WAIT = 150
 NOTICE_WAIT = 20  # the tray host's five seconds, on a loaded machine
 WINDOW_NAME = "^Selvary$"
 REMOVED = "Selvary will no longer start when you log in. Your current wallpaper stays until you change it."
+DATA = os.path.join(BUILD, "web", "data.js")
+# What the bus daemon answers a call to a name that nobody owns.
+NO_OWNER = "The name org.freedesktop.Notifications was not provided by any .service files"
+
+
+def quote_of(date):
+    """The quote a date shows, read from the content pack: each day has a list,
+    and a year shows the entry at its distance from 2026, round the list (29
+    February counts leap years from 2028)."""
+    with open(DATA, encoding="utf-8") as f:
+        text = f.read()
+    data = json.loads(text[text.index("{"):text.rindex("}") + 1])
+    year, month, day = (int(x) for x in date.split("-"))
+    md = "%02d-%02d" % (month, day)
+    quotes = data["lists"][md]
+    step = (year - 2028) // 4 if md == "02-29" else year - 2026
+    return quotes[step % len(quotes)]["text"]
 
 
 def stop(p):
@@ -48,6 +68,9 @@ class NoTrayHost(S.Steps):
         # Its own bus: no tray host and no notification service but ours.
         s = cls.s = S.Session(*SCREEN, own_bus=True)
         s.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+        # The window's and the message's texts are read through the accessibility bus.
+        s.env.pop("NO_AT_BRIDGE", None)
+        cls.a11y = atspi.start_bus(s.env)
         cls.notices = os.path.join(s.root, "notices.jsonl")
         cls.fake = s.service([FAKE_NOTIFICATIONS, cls.notices])
         # The user's default handler for web addresses: a test program that
@@ -59,6 +82,7 @@ class NoTrayHost(S.Steps):
     def tearDownClass(cls):
         S.end_left_over(cls.pid)
         stop(cls.fake)
+        stop(cls.a11y)
         cls.s.close()
 
     # helpers
@@ -157,7 +181,11 @@ class NoTrayHost(S.Steps):
         self.assertEqual(out.returncode, 0, out.stderr)
         win = S.wait_for("the window", self.windows, 15)
         self.assertEqual(len(win), 1)
-        time.sleep(2)  # the picture and the quote are in
+        # It says today's quote, as a screen reader reads it.
+        quote = quote_of(S.today_ist())
+        said = atspi.wait_for_text(s.env, "Selvary", quote)
+        self.assertIn(quote, said)
+        self.assertTrue([t for t in said if t.startswith("\u2014 Venrald")], said)
         shot = os.path.join(SHOTS, "window.png")
         s.screenshot(shot)
         geometry = s.run(["xdotool", "getwindowgeometry", win[0]]).stdout
@@ -218,7 +246,10 @@ class NoTrayHost(S.Steps):
         self.assertTrue(S.alive(NoTrayHost.pid))
         self.assertFalse(os.path.exists(s.autostart))
         self.assertFalse(os.path.exists(s.menu_entry))
-        time.sleep(1)
+        # GTK names an information message after its kind (its title is the
+        # window name found above).
+        said = atspi.wait_for_text(s.env, atspi.INFO_MESSAGE, REMOVED)
+        self.assertIn(REMOVED, said)
         s.screenshot(os.path.join(SHOTS, "remove-message-no-tray.png"))
         s.press(win[0], "Return")
         self.expect_end("--remove")
@@ -259,7 +290,7 @@ class WithTrayHost(unittest.TestCase):
 
     def test_icon_registers_and_no_notice_is_sent(self):
         if not os.access(PROGRAM, os.X_OK):
-            self.skipTest("no program at " + PROGRAM)
+            S.missing("no program at " + PROGRAM)
         s = S.Session(*SCREEN, own_bus=True)
         pid = None
         fakes = []
@@ -290,14 +321,22 @@ class NotificationServiceLate(unittest.TestCase):
 
     def test_notice_goes_out_once_a_service_appears(self):
         if not os.access(PROGRAM, os.X_OK):
-            self.skipTest("no program at " + PROGRAM)
+            S.missing("no program at " + PROGRAM)
         s = S.Session(*SCREEN, own_bus=True)
-        pid = fake = None
+        pid = fake = monitor = None
         try:
             notices = os.path.join(s.root, "notices.jsonl")
+            # The bus's error answers: a call to the notification service
+            # while nobody owns its name is answered with one.
+            monitor = subprocess.Popen(["dbus-monitor", "--session", "--monitor", "type=error"],
+                                       env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            said = []
+            threading.Thread(target=lambda: said.extend(monitor.stdout), daemon=True).start()
             self.assertEqual(s.start(PROGRAM).wait(30), 0)
             pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
-            time.sleep(10)  # past the tray host's time: the first try found nobody
+            # The first try, once the tray host's time is up, finds nobody.
+            S.wait_for("the first try to be refused", lambda: any(NO_OWNER in line for line in said), 60)
+            self.assertEqual(S.json_lines(notices), [])
             fake = s.service([FAKE_NOTIFICATIONS, notices])
             notice = S.wait_for("the notice", lambda: S.json_lines(notices), 20)
             self.assertEqual([n["summary"] for n in notice], ["Selvary is running"])
@@ -305,6 +344,7 @@ class NotificationServiceLate(unittest.TestCase):
         finally:
             S.end_left_over(pid)
             stop(fake)
+            stop(monitor)
             s.close()
 
 

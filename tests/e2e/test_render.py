@@ -2,7 +2,9 @@
 program's own content server and page host."""
 
 import contextlib
+import datetime
 import json
+import math
 import os
 import subprocess
 import tempfile
@@ -14,7 +16,6 @@ import session as S
 
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 RENDER = os.path.abspath(os.path.join(BUILD, "selvary-render"))
-WEB = os.environ.get("SELVARY_WEB", os.path.join(BUILD, "web"))
 # Tall enough for the page's density cap (screens taller than 5482 pixels), so
 # the listen code's modules are at least two pixels wide.
 TALL = (5000, 5600)
@@ -22,6 +23,68 @@ TALL = (5000, 5600)
 SCREENS = ["1366x768", "1920x1080", "2560x1440", "3840x2160", "1080x1920", "1440x2560"]
 WEEK_START = "2026-12-14"
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+# The card style of a date is fixed by its weekday: the rotation 9, 0, 1, 2,
+# 3, 4, 7 stood at style 9 on Monday 2026-11-30.
+STYLE_BY_WEEKDAY = [9, 0, 1, 2, 3, 4, 7]  # Monday first
+# The card's ground at a point inside its right edge (card units, 1620 wide,
+# 1578 high): the right margin of every style, clear of text and ornaments.
+PROBE = (1607, 710)
+CARD_H = 1578
+
+
+def round_half_up(v):
+    return math.floor(v + 0.5)
+
+
+def mix(a, b, t):
+    return tuple(round_half_up(x + (y - x) * t) for x, y in zip(a, b))
+
+
+def rgb(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def card_box(w, h):
+    """Where the card lies in a w × h wallpaper, from the page's paper
+    measures: an A5 page (210 × 148 mm) whose trim is 0.592 of the screen
+    high with its top at 0.174, a 16 mm binding, margins of 0.055 of the
+    height and 0.024 of the width, and the card 0.6 of the trim wide less a
+    side margin, against the right margin, 2 mm short of the content."""
+    trim = round_half_up(h * 0.592)
+    k = trim / 148  # pixels per millimetre
+    px, py = round_half_up((w - round_half_up(210 * k)) / 2), round_half_up(h * 0.174)
+    m, side = 0.055 * 148, 0.024 * 210
+    top = 16 + m / 2
+    card_w = 0.6 * 210 - side
+    return px + (210 - side - card_w) * k, py + top * k, card_w * k, (148 - top - m - 2) * k
+
+
+# What each style's ground must look like at PROBE: an exact colour (±6 for
+# the JPEG) where the style fixes it, else a band for the theme-tinted grounds.
+GROUND = {
+    9: lambda c: max(abs(a - b) for a, b in zip(c, rgb("#f6f1e7"))) <= 6,           # warm paper
+    0: lambda c: max(abs(a - b) for a, b in zip(c, mix(rgb("#f7efe1"), rgb("#efe2c9"), PROBE[1] / CARD_H))) <= 6,
+    1: lambda c: max(c) < 110,                                                        # night, tinted
+    2: lambda c: max(c) < 45,                                                         # starry sky
+    3: lambda c: max(abs(a - b) for a, b in zip(c, rgb("#fbfaf7"))) <= 6,           # white paper
+    4: lambda c: min(c) > 175,                                                        # pale tinted ground
+    7: lambda c: max(abs(a - b) for a, b in zip(c, mix(rgb("#0f4a4a"), rgb("#052222"), PROBE[1] / CARD_H))) <= 6,
+}
+
+
+def style_of(date):
+    return STYLE_BY_WEEKDAY[datetime.date.fromisoformat(date).weekday()]
+
+
+def card_ground(path):
+    """The colour at PROBE on the card of a rendered wallpaper (a 3 × 3 mean)."""
+    with Image.open(path) as im:
+        x, y, w, h = card_box(*im.size)
+        cx, cy = int(x + PROBE[0] / 1620 * w), int(y + PROBE[1] / CARD_H * h)
+        rgb_im = im.convert("RGB")
+        pixels = [rgb_im.getpixel((cx + dx, cy + dy)) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+    return tuple(round(sum(p[i] for p in pixels) / 9) for i in range(3))
 
 
 @contextlib.contextmanager
@@ -66,7 +129,7 @@ class Render(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not os.access(RENDER, os.X_OK):
-            raise unittest.SkipTest("no preview tool at " + RENDER)
+            S.missing("no preview tool at " + RENDER)
         cls.s = S.Session(1920, 1080)
         cls.out = tempfile.mkdtemp(prefix="selvary-render-", dir=cls.s.root)
 
@@ -84,26 +147,16 @@ class Render(unittest.TestCase):
         report = json.loads(r.stdout)
         self.assertEqual([x["date"] for x in report],
                          ["2026-12-%d" % d for d in range(16, 23)])
-        cards = set()
+        self.assertEqual(sorted(style_of(x["date"]) for x in report), sorted(STYLE_BY_WEEKDAY))
         for x in report:
             with Image.open(x["file"]) as im:
                 self.assertEqual((im.format, im.size), ("JPEG", (1280, 720)))
             self.assertEqual(os.path.getsize(x["file"]), x["bytes"])
             self.assertRegex(x["link"], r"^https://")
             self.assertGreater(x["steps"].get("total", 0), 0)  # the page's own step timings
-            cards.add(self.card_of(x["date"]))
-        self.assertEqual(len(cards), 7)
-
-    def card_of(self, date):
-        """The card style that the page picks for a date, asked of the page's
-        own pick in node (the same script the program embeds)."""
-        script = ("const fs = require('fs'), vm = require('vm'); globalThis.window = globalThis;"
-                  "for (const f of [%s, %s]) vm.runInThisContext(fs.readFileSync(f, 'utf8'));"
-                  "process.stdout.write(String(window.pick(%s).card));") % (
-            json.dumps(os.path.join(WEB, "data.js")), json.dumps(os.path.join(WEB, "app.js")), json.dumps(date))
-        r = subprocess.run(["node", "-e", script], capture_output=True, text=True)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        return r.stdout
+            # The card drawn is the day's style, seen in the picture.
+            ground = card_ground(x["file"])
+            self.assertTrue(GROUND[style_of(x["date"])](ground), (x["date"], style_of(x["date"]), ground))
 
     def test_listen_code_decodes_to_the_days_link(self):
         path = os.path.join(self.out, "tall.jpg")
@@ -122,7 +175,6 @@ class Render(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         report = json.loads(r.stdout)
         self.assertEqual(len(report), 7 * len(SCREENS))
-        self.assertEqual(len({self.card_of(x["date"]) for x in report}), 7)
         for x in report:
             with self.subTest(file=os.path.basename(x["file"])):
                 found = read_screen_code(x["file"])

@@ -22,7 +22,7 @@ from fontTools.varLib import instancer  # noqa: E402
 import build  # noqa: E402
 import check  # noqa: E402
 import texts  # noqa: E402
-from faces import FACES, Face  # noqa: E402
+from faces import FACES, FONT_NAME_IDS, Face  # noqa: E402
 
 logging.getLogger('fontTools').setLevel(logging.ERROR)
 
@@ -53,7 +53,7 @@ def with_extra(face, char, source):
     sub = subset.Subsetter(build.subset_options())
     sub.populate(unicodes=set(check.SHIPPED) | {ord(char)})
     sub.subset(font)
-    return font
+    return build.rename(font, face) if face.reserved else font
 
 
 def renamed(face, family):
@@ -61,6 +61,13 @@ def renamed(face, family):
     for rec in font['name'].names:
         if rec.nameID in (1, 16):
             rec.string = family
+    return font
+
+
+def named(face, name_id, text):
+    """The built face with one name table entry set to `text`."""
+    font = built(face)
+    font['name'].setName(text, name_id, 3, 1, 0x409)
     return font
 
 
@@ -139,6 +146,12 @@ class BrokenFontFiles(unittest.TestCase):
         ('the regular file in place of the bold one', BOLD,
          lambda p: save(built(REGULAR), p), r"style 'Regular', expected 'Bold'"),
         ('another family', SANS, lambda p: save(renamed(SANS, 'Noto Serif'), p), r"family 'Noto Serif'"),
+        ('the source family kept', BOLD, lambda p: save(renamed(BOLD, 'Gentium Book Plus'), p),
+         r"family 'Gentium Book Plus', expected 'Selvary Serif'"),
+        ('a reserved name left in the full name', REGULAR, lambda p: save(named(REGULAR, 4, 'Gentium Book Plus'), p),
+         r"name 4 'Gentium Book Plus' holds a reserved font name"),
+        ('a reserved name in the PostScript name', ITALIC, lambda p: save(named(ITALIC, 6, 'SILSerif-Italic'), p),
+         r"name 6 'SILSerif-Italic' holds a reserved font name"),
         ('transliteration letters cut away', ITALIC,
          lambda p: save(without(ITALIC, 'ṣṆ'), p), r"does not map 'Ṇṣ'"),
         ('dashes and quotes cut away', REGULAR,
@@ -182,13 +195,14 @@ class BrokenFontFiles(unittest.TestCase):
 
 class BuildStep(unittest.TestCase):
     def test_a_face_is_put_in_place_only_when_it_passes_its_check(self):
-        wrong = Face(BOLD.file, 'Gentium Plus', BOLD.absent, sources=BOLD.sources, style='Bold')
+        wrong = Face(BOLD.file, BOLD.family, BOLD.absent | {'ā'}, sources=BOLD.sources, style='Bold',
+                     reserved=BOLD.reserved)
         with tempfile.TemporaryDirectory() as out:
             path = os.path.join(out, BOLD.file)
             write(path, b'old')
             ok, message = build.build_one(wrong, out)
             self.assertFalse(ok)
-            self.assertRegex(message, r"family 'Gentium Book Plus', expected 'Gentium Plus'")
+            self.assertRegex(message, r"now maps 'ā', which is listed as absent")
             self.assertEqual(os.listdir(out), [BOLD.file])
             with open(path, 'rb') as f:
                 self.assertEqual(f.read(), b'old')
@@ -197,6 +211,39 @@ class BuildStep(unittest.TestCase):
             self.assertEqual(os.listdir(out), [BOLD.file])
             with open(path, 'rb') as f:
                 self.assertEqual(f.read(), raw(BOLD))
+
+
+class ReservedFontNames(unittest.TestCase):
+    """The serif faces are cut from Gentium Book Plus, whose licence reserves
+    its names ("Gentium", "SIL") for the original: our modified faces, and the
+    page that names them, use a name of our own."""
+
+    RESERVED = ('gentium', 'sil')
+
+    def test_built_faces_name_no_reserved_name(self):
+        serif = [f for f in FACES if f.sources[0].startswith('/usr/share/fonts/truetype/gentiumplus/')]
+        self.assertEqual(len(serif), 3)
+        for face in serif:
+            with self.subTest(face.file):
+                self.assertFalse(any(r in face.file.lower() for r in self.RESERVED), face.file)
+                font, source = built(face), TTFont(face.sources[0])
+                names = {(r.nameID, r.platformID): r.toUnicode() for r in font['name'].names}
+                self.assertEqual(names[(1, 3)], 'Selvary Serif')
+                for (name_id, _), text in names.items():
+                    if name_id in FONT_NAME_IDS:
+                        self.assertFalse(any(r in text.lower() for r in self.RESERVED), (name_id, text))
+                # The copyright and licence notices stay as the source gives them.
+                for name_id in (0, 13, 14):
+                    self.assertEqual(font['name'].getDebugName(name_id), source['name'].getDebugName(name_id))
+
+    def test_page_names_no_reserved_family(self):
+        files = [os.path.join(ROOT, 'web', 'fonts.css'), os.path.join(ROOT, 'web', 'index.html')]
+        for folder, _, names in os.walk(os.path.join(ROOT, 'web', 'src')):
+            files += [os.path.join(folder, n) for n in names if n.endswith('.js')]
+        self.assertGreater(len(files), 10)
+        for path in files:
+            with open(path, encoding='utf-8') as f:
+                self.assertNotIn('gentium', f.read().lower(), path)
 
 
 class StyleSheet(unittest.TestCase):
@@ -210,9 +257,9 @@ class StyleSheet(unittest.TestCase):
     def test_disagreements_are_named(self):
         cases = [
             ('bold declared at 400', ('font-weight:700', 'font-weight:400'),
-             r'GentiumBookPlus-Bold.woff2 declared as .* 400 normal'),
+             r'SelvarySerif-Bold.woff2 declared as .* 400 normal'),
             ('italic declared upright', ('font-weight:400;font-style:italic', 'font-weight:400;font-style:normal'),
-             r'GentiumBookPlus-Italic.woff2 declared as .* 400 normal, the file is .* 400 italic'),
+             r'SelvarySerif-Italic.woff2 declared as .* 400 normal, the file is .* 400 italic'),
             ('Cinzel range beyond the file', ('font-weight:400 700', 'font-weight:400 900'),
              r'Cinzel-Medium.woff2 declared as .* 400 900'),
             ('a file renamed', ('NotoSans.woff2', 'NotoSans-Regular.woff2'), r'no rule for NotoSans.woff2'),
@@ -243,7 +290,7 @@ class ContentCoverage(unittest.TestCase):
             quote(1, 'Kṛṣṇa’s “jñāna” — ḍḥ ṭ ṅ ṁ ś Ā Ī Ś Ṭ… ūṇ · x\u00a0y', theme='Kṛṣṇa & Devotees',
                   theme2='Śraddhā', title='Ṛṣi talk (Vṛndāvana)', ref='ŚB 1.2.3', place='Māyāpur'))
         self.assertEqual(missing, [])
-        # Cinzel has no dotted capitals: the card stacks take them from Gentium.
+        # Cinzel has no dotted capitals: the card stacks take them from the serif face.
         self.assertEqual(set(fallback), set('ṚṢṆ'))
 
     def test_each_text_is_checked_in_the_faces_that_draw_it(self):

@@ -14,6 +14,7 @@
 #include "core/server.h"
 #include "core/tree.h"
 #include "http_client.h"
+#include "../missing.h"
 
 namespace fs = std::filesystem;
 using namespace selvary;
@@ -83,7 +84,7 @@ TEST(EmbeddedTree, EveryFileServedEqualsTheFileOnDisk) {
 }
 
 TEST(EmbeddedTree, PhotographRouteServesThePhotoFiles) {
-  if (!fs::is_directory(kSource / "photos")) GTEST_SKIP() << "the tree has no photos yet";
+  if (!fs::is_directory(kSource / "photos")) SKIP_UNLESS_CI("the tree has no photos yet");
   ContentServer server;
   ASSERT_FALSE(server.start());
   int served = 0;

@@ -724,7 +724,7 @@ class DesktopTable(unittest.TestCase):
         s = self.s
         s.bus()
         s.env.update(XDG_CURRENT_DESKTOP="KDE")
-        s.plasmashell(0)
+        record, _ = s.plasmashell(0)
         self.start_program()
         [notice] = S.wait_for("the notice", self.notices_said, timeout=90, step=0.5)
         self.assertEqual(notice["summary"], "Selvary could not change the wallpaper")
@@ -733,6 +733,17 @@ class DesktopTable(unittest.TestCase):
         self.assertIn("Today's picture was not taken by KDE Plasma (plasmashell has no desktop to set). It is at ",
                       notice["body"])
         self.assertIn(os.path.join(s.folder, picture[0]), notice["body"])
+        # A second picture refused in the same run: plasmashell is asked again,
+        # and the user is not told again.
+        asked = os.stat(record).st_mtime_ns
+        time.sleep(1.1)  # a new picture gets a new name (named by the second)
+        out = subprocess.run([os.path.join(s.folder, "selvary"), "--show-again"], env=s.env, capture_output=True,
+                             text=True, timeout=30)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        S.wait_for("plasmashell to be asked again", lambda: os.stat(record).st_mtime_ns != asked, 90, 0.5)
+        self.assertEqual(len([n for n in os.listdir(s.folder) if n.startswith("quote-")]), 2)
+        time.sleep(3)  # a second notice, sent right after the refusal, would be in by now
+        self.assertEqual(self.notices_said(), [notice])
 
     def report(self, desktop, *stores):
         keep = os.environ.get("SELVARY_READBACK")

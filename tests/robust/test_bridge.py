@@ -11,7 +11,9 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from desktop import DesktopSession  # noqa: E402
+from missing import missing  # noqa: E402
 from serverproc import BUILD  # noqa: E402
 
 MISMATCH = "function arguments mismatch"
@@ -49,7 +51,7 @@ class BridgeTest(unittest.TestCase):
     def setUpClass(cls):
         probe = os.path.join(BUILD, "robust-bridge")
         if not os.path.exists(probe):
-            raise unittest.SkipTest("build/robust-bridge is not built (no desktop layer in this build)")
+            missing("build/robust-bridge is not built (no desktop layer in this build)")
         site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), EvilSite)
         threading.Thread(target=site.serve_forever, daemon=True).start()
         cls.evil = f"http://127.0.0.1:{site.server_address[1]}"
@@ -69,7 +71,9 @@ class BridgeTest(unittest.TestCase):
         print(f"\n  requests that reached the other origin: {EvilSite.requests}", file=sys.stderr)
 
     def test_wrong_counts_types_and_raw_messages_are_rejected_before_the_host(self):
-        for probe in ("argument counts", "argument types", "raw messages"):
+        # probe: how many calls it makes
+        for probe, calls in (("argument counts", 6), ("argument types", 7), ("raw messages", 9)):
+            self.assertEqual(len(self.r[probe]), calls, (probe, self.r[probe]))
             for i, answer in enumerate(self.r[probe]):
                 with self.subTest(probe=probe, call=i):
                     self.assertEqual(answer, {"rejected": MISMATCH})
@@ -79,6 +83,7 @@ class BridgeTest(unittest.TestCase):
     # promise pending: the refresh cycle would wait for it until a restart.
     def test_values_the_page_cannot_send_are_rejected(self):
         self.assertIsInstance(self.r["unencodable arguments"], list, self.r["unencodable arguments"])
+        self.assertEqual(len(self.r["unencodable arguments"]), 4, self.r["unencodable arguments"])
         for i, answer in enumerate(self.r["unencodable arguments"]):
             self.assertIn("rejected", answer, i)
 

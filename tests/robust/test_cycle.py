@@ -41,7 +41,9 @@ def answer(urls):
 
 class GarbageAnswers(unittest.TestCase):
     def check(self, cases):
-        for (name, url), got in zip(cases.items(), answer(list(cases.values()))):
+        answers = answer(list(cases.values()))
+        self.assertEqual(len(answers), len(cases), answers)
+        for name, got in zip(cases, answers):
             with self.subTest(answer=name):
                 self.assertEqual(got, {"kept": True, "state": True, "file": True})
 

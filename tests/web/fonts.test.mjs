@@ -17,9 +17,9 @@ const gentiumDir = '/usr/share/fonts/truetype/gentiumplus';
 const latin = 'AVATAR Tokyo, “Wave” — fiñe… ‘ffi’ ×·';
 const translit = 'ĀĪŪŚṚṢṆṄṬḌḤṀāīūśṛṣṇṅṭḍḥṁ';
 const cases = [
-  { family: '"Gentium Book Plus"', source: 'SrcGentiumR', prefixes: ['400'], texts: [latin, translit, `Kṛṣṇa’s “jñāna” — ${translit}`] },
-  { family: '"Gentium Book Plus"', source: 'SrcGentiumI', prefixes: ['italic 400'], sourcePrefix: '400', texts: [latin, translit] },
-  { family: '"Gentium Book Plus"', source: 'SrcGentiumB', prefixes: ['700'], sourcePrefix: '400', texts: [latin, translit] },
+  { family: '"Selvary Serif"', source: 'SrcGentiumR', prefixes: ['400'], texts: [latin, translit, `Kṛṣṇa’s “jñāna” — ${translit}`] },
+  { family: '"Selvary Serif"', source: 'SrcGentiumI', prefixes: ['italic 400'], sourcePrefix: '400', texts: [latin, translit] },
+  { family: '"Selvary Serif"', source: 'SrcGentiumB', prefixes: ['700'], sourcePrefix: '400', texts: [latin, translit] },
   // Cinzel has no dotted letters; its split sources and the joined face lack the same ones.
   { family: 'Cinzel', source: '"Cinzel Variable"', prefixes: ['400', '500', '625', '700'], texts: [latin, 'ĀĪŪŚāīūś'] },
   { family: '"Noto Sans"', source: '"Noto Sans Variable"', prefixes: ['100', '250', '400', '600', '850', '900'], texts: [latin, translit] },
@@ -51,9 +51,9 @@ function sourceStyleSheet() {
 
 test('each face of the style sheet loads from a font string alone, as one face', async () => {
   const loads = {
-    'normal 400 40px "Gentium Book Plus"': ['Gentium Book Plus', '400', 'normal'],
-    'italic 400 40px "Gentium Book Plus"': ['Gentium Book Plus', '400', 'italic'],
-    'normal 700 40px "Gentium Book Plus"': ['Gentium Book Plus', '700', 'normal'],
+    'normal 400 40px "Selvary Serif"': ['Selvary Serif', '400', 'normal'],
+    'italic 400 40px "Selvary Serif"': ['Selvary Serif', '400', 'italic'],
+    'normal 700 40px "Selvary Serif"': ['Selvary Serif', '700', 'normal'],
     '500 30px Cinzel': ['Cinzel', '400 700', 'normal'],
     '700 20px "Noto Sans"': ['Noto Sans', '100 900', 'normal'],
   };

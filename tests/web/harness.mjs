@@ -1,13 +1,21 @@
-// Serves build/web on 127.0.0.1 the way the host does (including the photo
-// route) and opens the page in headless Chromium through playwright-core.
+// Serves the page on 127.0.0.1 and opens it in headless Chromium through
+// playwright-core. The assembled tree (build/web) is served by the program's
+// own content server, the tree compiled into it, so the page meets the
+// program's redirect, ranges and content types; a test's own small tree is
+// served by a stand-in that answers the page's requests the same way.
 import http from 'node:http';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const webRoot = path.join(root, 'build/web');
+// The content server alone, serving the tree embedded at build time.
+export const serverProgram = path.join(process.env.SELVARY_BUILD || path.join(root, 'build'), 'robust-server');
+const serverStartMs = 20000;
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -38,7 +46,43 @@ function resolve(tree, reqUrl) {
   return file.startsWith(tree + path.sep) ? file : null;
 }
 
+// The program's content server on a port of its choosing (it prints it),
+// with a data folder of its own; it ends when its standard input closes.
+export function serveProgram() {
+  if (!fs.existsSync(serverProgram)) {
+    return Promise.reject(new Error(`${serverProgram} is missing: run make build first`));
+  }
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'sv-server-'));
+  const child = spawn(serverProgram, [], { env: { ...process.env, LOCALAPPDATA: data }, stdio: ['pipe', 'pipe', 'inherit'] });
+  const ended = new Promise((r) => child.once('exit', r));
+  const close = async () => {
+    child.stdin.end();
+    await ended;
+    fs.rmSync(data, { recursive: true, force: true });
+  };
+  return new Promise((ok, fail) => {
+    const timer = setTimeout(() => fail(new Error('the content server did not say its port')), serverStartMs);
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const port = out.match(/^(\d+)\n/);
+      if (!port) return;
+      clearTimeout(timer);
+      ok({ origin: `http://127.0.0.1:${port[1]}`, close, program: true });
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`the content server ended (${code}) before it listened`));
+    });
+  }).catch(async (e) => {
+    child.kill();
+    await close();
+    throw e;
+  });
+}
+
 export function serveTree(tree = webRoot) {
+  if (tree === webRoot) return serveProgram();
   const server = http.createServer((req, res) => {
     const file = resolve(tree, req.url);
     const notFound = () => {

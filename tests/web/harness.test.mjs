@@ -1,14 +1,15 @@
-// The browser harness's file server: it answers like the host's content server
-// for the requests the page makes, keeps everything outside the tree out of
-// reach, and survives requests it cannot decode (an exception inside the
-// server would end the whole test process).
+// The browser harness's servers. The stand-in for a test's own small tree
+// answers like the host's content server for the requests the page makes,
+// keeps everything outside the tree out of reach, and survives requests it
+// cannot decode (an exception inside the server would end the whole test
+// process); the assembled tree comes from the program's own server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { serveTree } from './harness.mjs';
+import { serveTree, webRoot } from './harness.mjs';
 
 // A raw request: the target goes on the wire as written, not normalised.
 function get(origin, target) {
@@ -55,5 +56,28 @@ test('the harness serves the tree and the photo route, and nothing outside it', 
   } finally {
     await site.close();
     fs.rmSync(top, { recursive: true, force: true });
+  }
+});
+
+test('the assembled tree is served by the program itself: ranges, as only it answers them', async () => {
+  const site = await serveTree();
+  try {
+    assert.equal(site.program, true);
+    const { hostname, port } = new URL(site.origin);
+    const whole = fs.readFileSync(path.join(webRoot, 'data.js'));
+    const r = await new Promise((ok, fail) => {
+      const req = http.request({ hostname, port, path: '/data.js', headers: { Range: 'bytes=2-9' } }, (res) => {
+        const parts = [];
+        res.on('data', (c) => parts.push(c));
+        res.on('end', () => ok({ status: res.statusCode, range: res.headers['content-range'], body: Buffer.concat(parts) }));
+      });
+      req.on('error', fail);
+      req.end();
+    });
+    assert.equal(r.status, 206);
+    assert.equal(r.range, `bytes 2-9/${whole.length}`);
+    assert.deepEqual(r.body, whole.subarray(2, 10));
+  } finally {
+    await site.close();
   }
 });

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Builds the page's five WOFF2 fonts from packaged sources.
 
-Gentium Book Plus comes from the Debian package as three static TTFs and is
-only cut down. Cinzel and Noto Sans come from npm as variable fonts split by
+Gentium Book Plus comes from the Debian package as three static TTFs; it is
+cut down and renamed Selvary Serif (its licence reserves the original's name
+for unmodified copies). Cinzel and Noto Sans come from npm as variable fonts split by
 script into several files; a page that loads a face by font string alone gets
 only the file covering the space, so the splits are joined into one variable
 file per family: each split is pinned at every master weight, the pinned
@@ -29,7 +30,7 @@ from fontTools.varLib import instancer
 from fontTools.varLib.models import normalizeValue, piecewiseLinearMap
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from faces import FACES, ROOT, SHIPPED  # noqa: E402
+from faces import FACES, FONT_NAME_IDS, ROOT, SHIPPED  # noqa: E402
 import check  # noqa: E402
 
 
@@ -39,6 +40,9 @@ def subset_options():
     # (kern, liga, calt, ccmp, locl, mark, mkmk ...).
     opts.notdef_outline = True
     opts.recalc_timestamp = False
+    # The names, and the copyright, trademark and licence notices, which the
+    # font's licence asks to travel with every copy.
+    opts.name_IDs = [0, 1, 2, 3, 4, 5, 6, 7, 13, 14]
     return opts
 
 
@@ -172,8 +176,37 @@ def build_variable(face):
 
 # --- static faces ---------------------------------------------------------
 
+# Where each name is written: Windows Unicode English, and Macintosh Roman,
+# which older readers look at first.
+NAME_PLATFORMS = ((3, 1, 0x409), (1, 0, 0))
+
+
+def rename(font, face):
+    """Gives a face whose source reserves its names (see faces.py) our own
+    family name in every entry that names the font; the other entries, the
+    notices among them, stay."""
+    name = font['name']
+    version = (name.getDebugName(5) or '').replace('Version ', '')
+    style = face.style
+    full = face.family if style == 'Regular' else f'{face.family} {style}'
+    names = {
+        1: face.family,
+        2: style,
+        3: f'{face.family} {style} {version}'.strip(),
+        4: full,
+        6: f'{face.family.replace(" ", "")}-{style}',
+    }
+    for name_id in FONT_NAME_IDS:
+        name.removeNames(nameID=name_id)
+    for name_id, text in names.items():
+        for platform in NAME_PLATFORMS:
+            name.setName(text, name_id, *platform)
+    return font
+
+
 def build_static(face):
-    return cut(TTFont(face.sources[0], recalcTimestamp=False))
+    font = cut(TTFont(face.sources[0], recalcTimestamp=False))
+    return rename(font, face) if face.reserved else font
 
 
 def build_one(face, out_dir):
@@ -207,6 +240,12 @@ def build(out_dir):
     failures = [message for ok, message in results if not ok]
     if failures:
         raise SystemExit('\n'.join(failures))
+    # The served tree is embedded whole: a face left from an earlier build
+    # under another name would ship too.
+    for name in sorted(set(os.listdir(out_dir)) - {f.file for f in FACES}):
+        if name.endswith('.woff2'):
+            os.remove(os.path.join(out_dir, name))
+            print(f'{name}: removed (no longer built)')
 
 
 def main():

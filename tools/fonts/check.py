@@ -21,7 +21,7 @@ from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.ttLib import TTFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from faces import FACES, PROBE_WEIGHTS, REQUIRED, ROOT, SHIPPED  # noqa: E402
+from faces import FACES, FONT_NAME_IDS, PROBE_WEIGHTS, REQUIRED, ROOT, SHIPPED  # noqa: E402
 import texts  # noqa: E402
 
 # Rebuilding a variable face pins its masters to whole font units, so points
@@ -36,6 +36,18 @@ ESSENTIAL_FEATURES = {'kern', 'mark'}
 def family_name(font):
     name = font['name']
     return name.getDebugName(16) or name.getDebugName(1)
+
+
+def reserved_names(face, font):
+    """The entries that name the font and still hold a name its source's
+    licence reserves: (name id, text)."""
+    found = []
+    for record in font['name'].names:
+        if record.nameID in FONT_NAME_IDS:
+            text = record.toUnicode()
+            if any(r.lower() in text.lower() for r in face.reserved):
+                found.append((record.nameID, text))
+    return sorted(set(found))
 
 
 def features(font):
@@ -122,6 +134,8 @@ def check_face(face, path, report=None):
         problems.append(f'flavor {font.flavor}')
     if family_name(font) != face.family:
         problems.append(f'family {family_name(font)!r}, expected {face.family!r}')
+    for name_id, text in reserved_names(face, font):
+        problems.append(f'name {name_id} {text!r} holds a reserved font name ({", ".join(face.reserved)})')
 
     if face.variable:
         axes = [(a.axisTag, a.minValue, a.maxValue) for a in font['fvar'].axes] if 'fvar' in font else []
@@ -214,7 +228,7 @@ def coverage_problems(folder, data_path):
     missing, fallback = texts.uncovered(texts.load_data(data_path), cmaps)
     if fallback:
         shown = ''.join(sorted(fallback))
-        print(f'{os.path.basename(data_path)}: Cinzel texts fall back to Gentium for {shown!r}'
+        print(f'{os.path.basename(data_path)}: Cinzel texts fall back to the serif face for {shown!r}'
               f' ({sum(fallback.values())} times), as the card stacks intend')
     return [f'{os.path.basename(data_path)}: {ch!r} (U+{ord(ch):04X}) is not in {" nor ".join(stack)}; '
             f'first needed by {what}, {n} text(s) in all' for ch, stack, what, n in missing]

@@ -38,6 +38,17 @@ REQUIRED = (
 # ŉ is a deprecated compatibility letter that Gentium does not carry.
 GENTIUM_ABSENT = frozenset('ŉ')
 
+# Gentium's licence (the Open Font License) reserves these names: a modified
+# version, as our cut-down faces are, must be called something else. The
+# faces go out under a family name of our own; the copyright, trademark and
+# licence notices stay as the source has them.
+SERIF_FAMILY = 'Selvary Serif'
+GENTIUM_RESERVED = ('Gentium', 'SIL')
+# Name table entries that name the font: family, subfamily, unique id, full
+# name, PostScript name, typographic family and subfamily, compatible full
+# name, WWS family and subfamily, variations PostScript name prefix.
+FONT_NAME_IDS = (1, 2, 3, 4, 6, 16, 17, 18, 21, 22, 25)
+
 # Cinzel's published sources lack these: the Esperanto and a few other letters of
 # Latin Extended-A, and all of Latin Extended Additional but the W and Y
 # letters with grave, acute and diaeresis. Among them are the dotted
@@ -55,9 +66,12 @@ def _fontsource(family, subsets):
 
 
 class Face:
-    def __init__(self, file, family, absent, *, sources, style=None, axis=None):
+    def __init__(self, file, family, absent, *, sources, style=None, axis=None, reserved=()):
         self.file = file            # name under fonts/
         self.family = family
+        # Names the source's licence keeps for the original; when there are
+        # any, the face is renamed to `family` and may name none of them.
+        self.reserved = reserved
         self.absent = absent        # characters of REQUIRED the face does not map
         self.sources = sources      # packaged files the face is made from
         # Subfamily of a static face. Its OS/2 weight class stays as the source
@@ -71,11 +85,11 @@ class Face:
 
 
 FACES = [
-    Face('GentiumBookPlus-Regular.woff2', 'Gentium Book Plus', GENTIUM_ABSENT,
+    Face('SelvarySerif-Regular.woff2', SERIF_FAMILY, GENTIUM_ABSENT, reserved=GENTIUM_RESERVED,
          sources=[os.path.join(GENTIUM_DIR, 'GentiumBookPlus-Regular.ttf')], style='Regular'),
-    Face('GentiumBookPlus-Italic.woff2', 'Gentium Book Plus', GENTIUM_ABSENT,
+    Face('SelvarySerif-Italic.woff2', SERIF_FAMILY, GENTIUM_ABSENT, reserved=GENTIUM_RESERVED,
          sources=[os.path.join(GENTIUM_DIR, 'GentiumBookPlus-Italic.ttf')], style='Italic'),
-    Face('GentiumBookPlus-Bold.woff2', 'Gentium Book Plus', GENTIUM_ABSENT,
+    Face('SelvarySerif-Bold.woff2', SERIF_FAMILY, GENTIUM_ABSENT, reserved=GENTIUM_RESERVED,
          sources=[os.path.join(GENTIUM_DIR, 'GentiumBookPlus-Bold.ttf')], style='Bold'),
     # The source axis runs to 900, but the page declares the face for 400 to 700
     # and a browser clamps to that, so the heavier end is cut off.

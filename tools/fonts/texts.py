@@ -3,21 +3,21 @@
 The page draws every text in a CSS font stack. Where the first family of a
 stack is one of ours, that face has to carry the text's characters; a
 character it lacks would be drawn in some system font. The one planned
-exception is the Cinzel lists of the cards, which continue with Gentium Book
-Plus: letters Cinzel does not have (the dotted transliteration capitals) are
-meant to come from Gentium there.
+exception is the Cinzel lists of the cards, which continue with the serif
+face (Selvary Serif, cut from Gentium Book Plus): letters Cinzel does not have
+(the dotted transliteration capitals) are meant to come from it there.
 
 A requirement is a tuple of font files in fallback order: the character must
-be in one of them. Gentium faces are chosen as CSS font matching chooses them
+be in one of them. Serif faces are chosen as CSS font matching chooses them
 for the weights the cards ask for: 400 and 500 give the regular face, 600 and
 700 the bold one, an italic font the italic face.
 """
 import json
 import re
 
-REGULAR = 'GentiumBookPlus-Regular.woff2'
-ITALIC = 'GentiumBookPlus-Italic.woff2'
-BOLD = 'GentiumBookPlus-Bold.woff2'
+REGULAR = 'SelvarySerif-Regular.woff2'
+ITALIC = 'SelvarySerif-Italic.woff2'
+BOLD = 'SelvarySerif-Bold.woff2'
 CINZEL = 'Cinzel-Medium.woff2'
 SANS = 'NotoSans.woff2'
 
@@ -35,7 +35,7 @@ MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July',
 FIXED = [
     ('name line', 'HH VENRALD', ((CINZEL, REGULAR), (CINZEL, BOLD))),
     ('listen caption', 'SCAN TO HEAR', ((SANS,), (CINZEL, BOLD))),
-    # The date badge uses Cinzel, Georgia: no Gentium to fall back on.
+    # The date badge uses Cinzel, Georgia: no serif face of ours to fall back on.
     ('month names', ''.join(MONTHS).upper(), ((CINZEL,),)),
     ('day numbers', '0123456789', ((BOLD,),)),
     ('quote marks', '\u201c\u201d', ((BOLD,),)),
@@ -85,7 +85,7 @@ def uncovered(data, cmaps):
 
     `cmaps` maps a font file name to the set of code points it maps. Returns a
     list of (character, stack, first text that needs it, how many texts do),
-    and a dict {character: count} of Cinzel texts that fall back to Gentium as
+    and a dict {character: count} of Cinzel texts that fall back to the serif face as
     intended.
     """
     missing, fallback = {}, {}

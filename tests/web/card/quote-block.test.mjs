@@ -64,7 +64,7 @@ test('a title that needs three lines at 22 raises the name by two line heights; 
     [word('c'), 100, 945 + 70 + 55, '22px'],
     ['5 Mar 19…', 100, 1128, '46px'],
   ]);
-  assert.match(ctx.texts[0].font, /^500 55px Cinzel, "Gentium Book Plus"/);
+  assert.match(ctx.texts[0].font, /^500 55px Cinzel, "Selvary Serif"/);
   assert.deepEqual(ctx.texts.map((t) => t.fill), ['#111111', '#222222', '#222222', '#222222', '#222222']);
 });
 

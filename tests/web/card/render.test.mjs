@@ -3,7 +3,6 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openCardSession } from '../../../tools/cards/session.mjs';
-import { mixColor, themeColor } from '../../../web/src/card/color.js';
 import { codeMetrics } from '../../../web/src/card/listen.js';
 import { encodeLink } from '../../../web/src/card/qr.js';
 
@@ -62,8 +61,24 @@ function tileProbes(spot, link) {
   ];
 }
 
+// Expected colours are worked out here, apart from the page's colour code:
+// theme colours from fixed rows of the palette, and a mix by its rule, each
+// channel round(a + (b - a) * t) with halves up.
+const palette = {
+  Humility: '#c9a46a', Service: '#d9866b', Compassion: '#e08aa8', Gratitude: '#e2c15a',
+  Forgiveness: '#7fc3a8', Faith: '#7aa8e6', Mercy: '#a99cf0', Anger: '#d92b5a', Hope: '#f5ce84',
+};
+function mix(a, b, t) {
+  const channel = (c, i) => parseInt(c.slice(1 + 2 * i, 3 + 2 * i), 16);
+  return `#${[0, 1, 2].map((i) => Math.floor(channel(a, i) + (channel(b, i) - channel(a, i)) * t + 0.5)
+    .toString(16).padStart(2, '0')).join('')}`;
+}
+// The theme label each day of the rotation is drawn with (its own quote's
+// label would tie the expected colours to the content's palette).
+const rotationLabels = ['Humility', 'Service', 'Compassion', 'Gratitude', 'Forgiveness', 'Faith', 'Anger'];
+
 // Colour of a two-stop linear gradient at fraction t of its axis.
-const along = (a, b, t) => mixColor(a, b, t);
+const along = (a, b, t) => mix(a, b, t);
 // Fraction of the point (x, y) along the diagonal gradient (0, 0) to (1620, cardH).
 const diagonal = (x, y) => (x * 1620 + y * cardH) / (1620 * 1620 + cardH * cardH);
 
@@ -82,23 +97,23 @@ const styleProbes = {
     { at: [290, 167.5], colour: '#b8924a', what: 'rule under the label' },
   ],
   1: (theme) => [
-    { at: [150, 174], colour: mixColor(theme, '#ffffff', 0.55), what: 'bar under the label' },
-    { at: [2, 2], colour: along(mixColor(theme, night, 0.45), mixColor(theme, night, 0.82), diagonal(2, 2)), tol: 2, what: 'ground, top left' },
-    { at: [1615, 1575], colour: along(mixColor(theme, night, 0.45), mixColor(theme, night, 0.82), diagonal(1615, 1575)), tol: 2, what: 'ground, bottom right' },
+    { at: [150, 174], colour: mix(theme, '#ffffff', 0.55), what: 'bar under the label' },
+    { at: [2, 2], colour: along(mix(theme, night, 0.45), mix(theme, night, 0.82), diagonal(2, 2)), tol: 2, what: 'ground, top left' },
+    { at: [1615, 1575], colour: along(mix(theme, night, 0.45), mix(theme, night, 0.82), diagonal(1615, 1575)), tol: 2, what: 'ground, bottom right' },
   ],
   2: (theme, rise) => [
-    { at: [150, attribY - 54 - rise + 1.5], colour: mixColor(theme, '#ffffff', 0.3), what: 'short rule over the attribution' },
+    { at: [150, attribY - 54 - rise + 1.5], colour: mix(theme, '#ffffff', 0.3), what: 'short rule over the attribution' },
     { at: [20, 1560], colour: '#07050f', what: 'sky beyond the gradient' },
   ],
   3: (theme, rise) => [
-    { at: [10, 800], colour: mixColor(theme, '#000000', 0.15), what: 'side band' },
+    { at: [10, 800], colour: mix(theme, '#000000', 0.15), what: 'side band' },
     { at: [30, 800], colour: '#fbfaf7', what: 'paper right of the band' },
     { at: [700, attribY - 66 - rise], colour: '#d7d1c6', tol: 2, what: 'rule' },
     { at: [1255, attribY - 66 - rise], colour: '#d7d1c6', tol: 2, what: 'rule near its end' },
     { at: [1270, attribY - 66 - rise], colour: '#fbfaf7', what: 'paper after the rule ends before the code' },
   ],
   4: (theme) => {
-    const ground = (x, y) => along(mixColor(theme, '#ffffff', 0.72), mixColor(theme, '#ffffff', 0.9), diagonal(x, y));
+    const ground = (x, y) => along(mix(theme, '#ffffff', 0.72), mix(theme, '#ffffff', 0.9), diagonal(x, y));
     return [
       { at: [100, 700], colour: '#ffffff', tol: 0, what: 'panel, left' },
       { at: [1530, 700], colour: '#ffffff', tol: 0, what: 'panel, right' },
@@ -121,18 +136,18 @@ const spotOf = (style) => spots[style] ?? { x: 1292, y: 1218 };
 const attribution = { 0: [230, 1020], 1: [110, 1152], 2: [110, 1152], 3: [120, 1142], 4: [150, 1112], 7: [110, 1152] };
 
 describe('every style of the rotation', () => {
-  for (const iso of rotationDays) {
+  rotationDays.forEach((iso, day) => {
     test(`the card of ${iso}`, async () => {
       const { quote, style } = await kit.dayCard(iso);
-      const label = quote.theme;
-      const theme = themeColor(label);
+      const label = rotationLabels[day];
+      const theme = palette[label];
       const rise = style === 9 ? 0 : await kit.rise(quote, attribution[style][1]);
       const probes = [...styleProbes[style](theme, rise), ...tileProbes(spotOf(style), quote.link)];
       const r = await renderAndProbe([quote, style, label, scale, true, height], probes);
       assert.equal(r.type, 'image/png');
       assert.deepEqual([r.width, r.height], [3240, 3156]);
     });
-  }
+  });
 });
 
 describe('the card frame', () => {
@@ -157,7 +172,7 @@ describe('the card frame', () => {
         assert.deepEqual([r.width, r.height], size, `style ${style} with ${JSON.stringify(rest)}`);
       }
     }
-    const loaded = await session.page.evaluate(() => ['italic 400 40px "Gentium Book Plus"', '700 40px "Gentium Book Plus"', '500 30px Cinzel', '700 20px "Noto Sans"']
+    const loaded = await session.page.evaluate(() => ['italic 400 40px "Selvary Serif"', '700 40px "Selvary Serif"', '500 30px Cinzel', '700 20px "Noto Sans"']
       .map((f) => document.fonts.check(f)));
     assert.deepEqual(loaded, [true, true, true, true], 'the card fonts are loaded');
   });
@@ -187,7 +202,7 @@ describe('the card frame', () => {
     ];
     for (const [themes, theme, colour] of cases) {
       await renderAndProbe([{ ...sample, ...themes }, 3, theme, 1, true, 1080], [
-        { at: [10, 500], colour: mixColor(colour, '#000000', 0.15), what: `band for ${JSON.stringify(themes)} / ${theme}` },
+        { at: [10, 500], colour: mix(colour, '#000000', 0.15), what: `band for ${JSON.stringify(themes)} / ${theme}` },
       ], 1);
     }
   });
@@ -221,13 +236,13 @@ describe('the card frame', () => {
     const quote = { ...sample, talk: { ...sample.talk, title, ref: 'BG 3.21' } };
     for (const [style, width, ruleAt, colour, ground] of [
       [3, 1142, (rise) => attribY - 66 - rise, '#d7d1c6', '#fbfaf7'],
-      [2, 1152, (rise) => attribY - 54 - rise + 1.5, mixColor(themeColor(quote.theme), '#ffffff', 0.3), null],
+      [2, 1152, (rise) => attribY - 54 - rise + 1.5, mix(palette.Hope, '#ffffff', 0.3), null],
     ]) {
       const rise = await kit.rise(quote, width);
       assert.equal(rise, 1.25 * 47, `style ${style}: the title takes two lines at 47`);
       const probes = [{ at: [150, ruleAt(rise)], colour, tol: 2, what: `style ${style} rule, raised` }];
       if (ground) probes.push({ at: [150, ruleAt(0)], colour: ground, what: `style ${style}: nothing at the one-line position` });
-      await renderAndProbe([quote, style, quote.theme, scale, true, height], probes);
+      await renderAndProbe([quote, style, 'Hope', scale, true, height], probes);
     }
   });
 

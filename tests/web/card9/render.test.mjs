@@ -8,7 +8,7 @@ const S = 2;
 const cardH = 1578;
 const paper = '#f6f1e7';
 const gold = '#c39a45';
-const serif = '"Gentium Book Plus", Georgia, serif';
+const serif = '"Selvary Serif", Georgia, serif';
 const pillFont = `600 53px Cinzel, ${serif}`;
 
 let session;

@@ -232,7 +232,7 @@ test('fonts: seven faces asked for once per page life; a face that fails does no
     assert.equal(preloadFonts(), first, 'a second call waits on the same preload');
     await first;
     await preloadFonts();
-    const serif = '"Gentium Book Plus", Georgia, serif';
+    const serif = '"Selvary Serif", Georgia, serif';
     const title = 'Cinzel, Georgia, serif';
     const sans = '"Noto Sans", system-ui, sans-serif';
     assert.deepEqual(asked, [
