@@ -174,11 +174,13 @@ class Desktop(S.Steps):
     def test_4_killed_web_process_does_not_stop_the_cycle(self):
         s = self.s
         tray = s.tray(Desktop.pid)
-        web = S.wait_for("the web process", lambda: S.web_processes(Desktop.pid), 10)
         # Killed in the middle of a render (a 4K render takes seconds): its
-        # answer never comes.
+        # answer never comes. The engine comes back for the render; WebKit
+        # ends the program when a web process dies before it has said who it
+        # is, so the kill waits a moment past its start.
         tray.click(SHOW_AGAIN)
-        time.sleep(0.2)
+        web = S.wait_for("the web process", lambda: S.web_processes(Desktop.pid), 30, 0.05)
+        time.sleep(1.5)
         for pid in web:
             os.kill(pid, signal.SIGKILL)
         S.wait_for("a new web process",
