@@ -170,10 +170,10 @@ std::unique_ptr<WebView> WebView::create(const WebViewSettings& s) {
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
-  // The engine's memory-pressure thread lives in this process, not in the web
-  // process, and reads /proc every five seconds for as long as the program
-  // runs, also after the engine is let go between pictures; the page frees its
-  // large canvases itself, and its process ends after each picture.
+  // The engine's memory-pressure monitor is a thread of this process, not of
+  // the web process: it reads /proc every five seconds for as long as the
+  // program runs, engine or none (12 wake-ups a minute between pictures). The
+  // web process, which holds the memory, ends after each picture anyway.
   g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
