@@ -278,7 +278,9 @@ PageHost::~PageHost() {
 }
 
 desktop::WebView& PageHost::view() {
-  if (!haveEngine(state_)) g_error("the web view could not be made again");
+  // Only a missing engine is started: a look at the live view keeps the
+  // idle timer running.
+  if ((!state_->view || state_->lost) && !haveEngine(state_)) g_error("the web view could not be made again");
   return *state_->view;
 }
 
