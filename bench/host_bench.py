@@ -128,13 +128,47 @@ def webkit_renders():
 
 # --- 3. idle cost --------------------------------------------------------------
 
+# The program lets its web engine go a few seconds after a picture.
+RELEASE_WAIT = 60
+AFTER_FIRST = 60  # the memory sample after the first picture
+
+
+def engines(s):
+    """Web and network processes of the program."""
+    p = s.processes()
+    return len(p["web"]) + len(p["network"])
+
+
+def wait_released(s, timeout=RELEASE_WAIT):
+    """Seconds until no web or network process of the program is left; None
+    when some are left after the timeout."""
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < timeout:
+        if engines(s) == 0:
+            return time.monotonic() - t0
+        time.sleep(0.1)
+    return None
+
+
 def idle_cost(result):
     with DesktopSession(1920, 1080) as s:
         s.start()
         if not s.wait_for_state(timeout=300):
             result["error"] = "no first wallpaper"
             return
-        time.sleep(5)  # let the first render's after-work settle
+        applied = time.monotonic()
+        released = wait_released(s)
+        time.sleep(max(0.0, AFTER_FIRST - (time.monotonic() - applied)))
+        c = s.costs()
+        result["after_first"] = {
+            "seconds": AFTER_FIRST, "released_s": None if released is None else round(released, 2),
+            "engine_processes": engines(s),
+            "roles": {r: {"rss_kb": v["rss_kb"], "pss_kb": v["pss_kb"]} for r, v in c.items() if r != "other"},
+            "pss_kb_total": sum(v["pss_kb"] for r, v in c.items() if r != "other")}
+        log(f"{AFTER_FIRST} s after the first picture: sum of PSS "
+            f"{result['after_first']['pss_kb_total'] / 1024:.0f} MB, engine processes "
+            f"{result['after_first']['engine_processes']} (released {released if released is None else round(released, 1)} s "
+            "after the picture)")
         before = s.costs()
         # Threads come and go (the web engine's pools): follow each thread, so
         # that one which ends does not take its wake-ups out of the sum. Counts
@@ -183,20 +217,32 @@ def memory_over_days():
                 return {"error": "no first wallpaper"}
             time.sleep(3)
 
+            def roles():
+                return {role: {"rss_kb": v["rss_kb"], "pss_kb": v["pss_kb"]}
+                        for role, v in s.costs().items() if role != "other" and v["pids"]}
+
             def sample(day):
-                c = s.costs()
-                samples.append({"day": day, **{role: {"rss_kb": v["rss_kb"], "pss_kb": v["pss_kb"]}
-                                                for role, v in c.items() if role != "other"}})
-                web = c.get("web", {})
-                log(f"memory day {day}: " + ", ".join(f"{r} RSS {v['rss_kb'] / 1024:.0f} MB PSS "
-                                                      f"{v['pss_kb'] / 1024:.0f} MB" for r, v in c.items()
-                                                      if r != "other") + ("" if web else " (no web process)"))
+                # The page's memory while it lives (right after its picture),
+                # then the program's between pictures, once the engine is gone.
+                live = roles()
+                released = wait_released(s)
+                between = roles()
+                samples.append({"day": day, **live, "between": between, "between_engines": engines(s),
+                                "released_s": None if released is None else round(released, 2)})
+                show = lambda c: ", ".join(f"{r} RSS {v['rss_kb'] / 1024:.0f} MB PSS {v['pss_kb'] / 1024:.0f} MB"  # noqa: E731
+                                           for r, v in c.items())
+                log(f"memory day {day}: {show(live)}" + ("" if live.get("web") else " (no web process)") +
+                    f"; between pictures: {show(between)}")
 
             sample(0)
             tray = TrayMenu(s)
             start_date = key_date(state)
             ended = None
             for day in range(1, DAYS + 1):
+                # Each day's picture comes from a released engine, as it does
+                # after hours without one.
+                if wait_released(s) is None:
+                    log(f"memory day {day}: the engine was not let go within {RELEASE_WAIT} s")
                 clock.set(day)
                 want = (datetime.date.fromisoformat(start_date) + datetime.timedelta(days=day)).isoformat()
                 t0 = time.monotonic()

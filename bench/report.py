@@ -124,8 +124,11 @@ GOALS = {
     "web_first": ("Web process RSS after the first wallpaper", 350, "MB"),
     "web_growth": ("Web process RSS growth over the simulated days (last sample − first)", 50, "MB"),
     "all_peak": ("All Selvary processes together (sum of PSS), highest sample", 550, "MB"),
+    "all_after_first": ("All Selvary processes (sum of PSS), 60 s after the first wallpaper", 80, "MB"),
+    "engines_between": ("Web engine processes alive between pictures (most seen)", 0, ""),
+    "show_again_released": ("\u201cShow today\u2019s quote again\u201d to applied wallpaper, engine released, median", 1.5, "s"),
     "ratio": ("Cold render, WebKitGTK / Chromium, same page and dates, same run", 1.2, "×"),
-    "start_1920x1080": ("Start to applied wallpaper 1920x1080, median", 2.5, "s"),
+    "start_1920x1080": ("Start to applied wallpaper 1920x1080, median", 1.5, "s"),
     "start_3840x2160": ("Start to applied wallpaper 3840x2160, median", 3.5, "s"),
     "idle_host_wakeups": ("Host wake-ups in 10 minutes idle", 12, ""),
     "idle_cpu": ("CPU time of all processes in 10 minutes idle", 0.3, "s"),
@@ -157,6 +160,19 @@ def goal_rows(host, eng):
         wk, ch = eng.get((size, "cold"), {}).get("row", {}).get("render", (None, None))
         add("ratio", wk / ch if wk and ch else None, f"{fmt(wk, ' ms')} / {fmt(ch, ' ms')}",
             label=f"Cold render {size}, WebKitGTK / Chromium, same page and dates, same run")
+    idle = host.get("idle") or {}
+    after = idle.get("after_first") or {}
+    if after:
+        add("all_after_first", after["pss_kb_total"] / 1024,
+            f"engine let go {fmt(after.get('released_s'), ' s', 1)} after the picture; "
+            + ", ".join(f"{r} {v['pss_kb'] / 1024:,.0f}" for r, v in after["roles"].items()))
+    counts = [smp["between_engines"] for smp in samples if "between_engines" in smp] + \
+        ([after["engine_processes"]] if after else [])
+    if counts:
+        add("engines_between", max(counts), f"{len(counts)} looks between pictures")
+    rs = (host.get("memory") or {}).get("render_s") or {}
+    add("show_again_released", rs.get("median"),
+        f"{rs.get('n', 0)} simulated days, each clicked with no engine running" if rs.get("n") else "")
     stw = host.get("start_to_wallpaper") or {}
     for size in SIZES:
         r = stw.get(size, {})
@@ -320,12 +336,18 @@ def main():
            "successive dates through the real page. Resident (RSS) and proportional (PSS) memory in MB. The page "
            "keeps up to 40 cards, of which one decoded (3240 × 3156, about 41 MB) and the others as PNG "
            "(about 1 MB each), and up to 24 photographs.", "",
-           "| Day | host RSS | host PSS | web RSS | web PSS | network RSS | network PSS |", "|---|---|---|---|---|---|---|"]
+           "Each row is read right after the day's picture, while the page lives, and again between "
+           "pictures, once the program has let its engine go.", "",
+           "| Day | host RSS | host PSS | web RSS | web PSS | network RSS | network PSS | between: all PSS | "
+           "between: engine processes |", "|---|---|---|---|---|---|---|---|---|"]
     for smp in samples:
         cells = []
         for r in ("host", "web", "network"):
             v = smp.get(r)
             cells += [fmt(v["rss_kb"] / 1024) if v else "–", fmt(v["pss_kb"] / 1024) if v else "–"]
+        b = smp.get("between")
+        cells += [fmt(sum(v["pss_kb"] for v in b.values()) / 1024) if b else "–",
+                  str(smp.get("between_engines", "–"))]
         md.append(f"| {smp['day']} | " + " | ".join(cells) + " |")
     webs = [(smp["day"], smp["web"]["rss_kb"] / 1024) for smp in samples if smp.get("web")]
     if len(webs) > 1:
@@ -356,7 +378,7 @@ def main():
     md += ["## 5. Page load", "",
            "From navigation to the page's ready state (both `window.render` and `window.SV` set; the data script is "
            "about 10.7 MB). WebKitGTK: the program's own page host, from opening the page to the `svReady` call "
-           "(the start-up script looks every 200 ms, so up to 200 ms of it is that wait). Chromium: a new browser "
+           "(the start-up script looks at the load event, then every 200 ms). Chromium: a new browser "
            "context each time, from the program's content server.", "",
            "| Engine | Median | Min | Max | Loads |", "|---|---|---|---|---|"]
     wkl = pl.get("webkit_ms") or {}

@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
     desktop::message(kMissingRuntime);
     endProgram();
   }
+  page->releaseWhenIdle(kEngineIdleRelease);
 
   auto gate = std::make_shared<ClickGate>();
   std::unique_ptr<desktop::Tray> tray =

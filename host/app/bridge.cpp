@@ -16,11 +16,15 @@ constexpr const char* kStartScript = R"js((function () {
     }
   };
   window.addEventListener('load', function () {
+    // The page's scripts have run by now: no poll's delay before the first picture.
+    function check() {
+      if (!(window.render && window.SV)) return false;
+      window.svReady();
+      return true;
+    }
+    if (check()) return;
     var poll = setInterval(function () {
-      if (window.render && window.SV) {
-        clearInterval(poll);
-        window.svReady();
-      }
+      if (check()) clearInterval(poll);
     }, 200);
   });
 })();

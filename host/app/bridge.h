@@ -8,8 +8,8 @@ namespace selvary {
 // Added to every document: defines window.svRun(width, height, date), which
 // renders through window.render, reads the link from window.pick and answers
 // through window.svDone (three empty texts on any failure); and, once the page
-// has loaded, polls every 200 ms until window.render and window.SV exist and
-// then calls window.svReady once.
+// has loaded, calls window.svReady once window.render and window.SV exist (at
+// once, or at the first of the polls every 200 ms that finds them).
 const std::string& startScript();
 
 // The page address for the content server's bound address ("127.0.0.1:PORT").

@@ -1,8 +1,10 @@
 // The hidden page host shared by the program and the preview tool: the web
 // view with the bridge bound, the start-up script added and the page opened,
-// and the one way to ask it for a picture.
+// and the one way to ask it for a picture. The engine may be let go while
+// nothing is asked of it and is brought back by the next request.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +15,11 @@
 
 namespace selvary {
 
+// How long the program keeps the engine after the last request: long enough
+// for a burst of renders (one per monitor) and the day's link to share one
+// start of the engine.
+inline constexpr std::chrono::seconds kEngineIdleRelease{5};
+
 class PageHost {
  public:
   using Finished = std::function<void(const RenderResult&)>;
@@ -20,8 +27,8 @@ class PageHost {
   // Creates the view (nothing when that fails), binds svDone and svReady,
   // adds the start-up script, lets only the content server's origin load and
   // call the bridge, and opens the page at the server's bound address.
-  // `ready` runs on the UI thread each time a loaded page is ready to draw;
-  // it must return at once. UI thread.
+  // `ready` runs on the UI thread each time a loaded page is ready to draw
+  // (also when the engine was brought back); it must return at once. UI thread.
   static std::unique_ptr<PageHost> open(const std::string& serverAddress, const std::string& dataDir,
                                         std::function<void()> ready);
   ~PageHost();
@@ -32,7 +39,9 @@ class PageHost {
   // runs once, on the UI thread: with the JPEG bytes and the day's link, or
   // with the reason there is none (the page failed or could not take the
   // request, the web process ended, the page was loaded again, another
-  // render was under way). UI thread; returns at once.
+  // render was under way). While the page loads (or the engine was let go
+  // and comes back) the request waits for its ready signal, or for a short
+  // while after a load that brought none. UI thread; returns at once.
   void render(int width, int height, const std::string& date, Finished finished);
 
   // The daily pick of `date` as the page gives it (window.pick), as JSON;
@@ -45,9 +54,18 @@ class PageHost {
   void observeAnswers(std::function<void(const std::string& key, const std::string& dataUrl,
                                          const std::string& link)> observer);
 
-  // Loads the page again; a render under way fails. UI thread.
+  // Loads the page again; a render under way fails. Brings the engine back
+  // when it was let go, so a ready signal follows. UI thread.
   void reload();
 
+  // From now on, lets the engine (web and network processes) go once the
+  // page is ready and nothing has been asked of it for `idle`; the next
+  // request brings it back. Zero: kept for good (the default). UI thread.
+  void releaseWhenIdle(std::chrono::milliseconds idle);
+  // Whether a web view (and so its engine) exists now. UI thread.
+  bool holdsEngine() const;
+
+  // The current view, brought back first when it was let go.
   desktop::WebView& view();
 
   struct State;

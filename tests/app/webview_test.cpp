@@ -15,7 +15,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/page_host.h"
 #include "app/ui_wallpaper.h"
@@ -242,6 +245,102 @@ TEST_F(PageHostTest, WebProcessDeathFailsTheRenderAndReloadsWithBridgeIntact) {
   // The page comes back with its bindings and start-up script.
   ASSERT_TRUE(spinUntil([&] { return readies == 2; }));
   EXPECT_EQ(ask(640, 480, "2026-12-17").key, "2026-12-17|640x480");
+}
+
+// The engine's processes below this one, found as a user would: by name in
+// /proc (web and network process, also behind a sandbox launcher).
+int engineProcesses() {
+  std::vector<std::pair<int, int>> all;  // (pid, parent)
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    gchar* stat = nullptr;
+    if (!g_file_get_contents((entry.path() / "stat").c_str(), &stat, nullptr, nullptr)) continue;
+    std::string text = stat;
+    g_free(stat);
+    size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    int parent = 0;
+    std::sscanf(text.c_str() + close + 2, "%*c %d", &parent);
+    all.emplace_back(std::stoi(name), parent);
+    names.push_back(text.substr(open + 1, close - open - 1));
+  }
+  std::vector<int> ours{static_cast<int>(getpid())};
+  int count = 0;
+  for (size_t at = 0; at < ours.size(); ++at) {
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].second != ours[at]) continue;
+      ours.push_back(all[i].first);
+      if (names[i].rfind("WebKitWebProces", 0) == 0 || names[i].rfind("WebKitNetworkPr", 0) == 0) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(PageHostTest, EngineGoesWhenIdleAndComesBackForTheNextRequest) {
+  openBridgePage();
+  host->releaseWhenIdle(std::chrono::milliseconds(800));
+  ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
+  EXPECT_EQ(engineProcesses(), 2);
+
+  // A burst of renders, each asked for shortly after the one before, shares
+  // one start of the engine.
+  for (int screen = 0; screen < 4; ++screen) {
+    EXPECT_EQ(ask(640 + screen, 480, "2026-12-16").key, "2026-12-16|" + std::to_string(640 + screen) + "x480");
+    spinFor(300);
+  }
+  EXPECT_EQ(readies, 1);
+  EXPECT_TRUE(host->holdsEngine());
+
+  // Idle: web and network process end.
+  ASSERT_TRUE(spinUntil([&] { return !host->holdsEngine(); }, 5000));
+  EXPECT_TRUE(spinUntil([] { return engineProcesses() == 0; }, 10000)) << engineProcesses() << " left";
+
+  // A render brings the engine back, with its bindings, start-up script and
+  // origin lock, and waits for the page's ready signal.
+  RenderResult r = ask(800, 600, "2026-12-18");
+  EXPECT_EQ(r.failure, "");
+  EXPECT_EQ(r.key, "2026-12-18|800x600");
+  EXPECT_EQ(r.link, "https://talks.example/t/7#t=42");
+  EXPECT_EQ(readies, 2);
+
+  // So does a pick, and a second request while the engine starts is turned
+  // away as before.
+  ASSERT_TRUE(spinUntil([&] { return !host->holdsEngine(); }, 5000));
+  std::optional<std::string> json;
+  host->pick("nolink", [&](const std::optional<std::string>& j) { json = j.value_or("none"); });
+  std::vector<RenderResult> first, second;
+  start(1024, 768, "2026-12-19", first);
+  start(1024, 768, "2026-12-20", second);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].failure, "another render is under way");
+  ASSERT_TRUE(spinUntil([&] { return json.has_value() && !first.empty(); }));
+  EXPECT_EQ(*json, R"({"link":""})");
+  EXPECT_EQ(first[0].key, "2026-12-19|1024x768");
+  EXPECT_EQ(readies, 3);
+}
+
+// Killed while nothing is asked of it, the engine is not started again until
+// a request comes; killed in a render, it is, so the page's ready signal can
+// ask again.
+TEST_F(PageHostTest, WebProcessDeathWhileIdleWaitsForTheNextRequest) {
+  openBridgePage();
+  host->releaseWhenIdle(std::chrono::milliseconds(60000));
+  ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
+  host->view().terminateWebProcess();
+  spinFor(1500);
+  EXPECT_EQ(readies, 1);
+  EXPECT_EQ(ask(640, 480, "2026-12-17").key, "2026-12-17|640x480");
+  EXPECT_EQ(readies, 2);
+
+  std::vector<RenderResult> cut;
+  start(640, 480, "hang", cut);
+  spinFor(300);
+  host->view().terminateWebProcess();
+  ASSERT_TRUE(spinUntil([&] { return !cut.empty(); }));
+  EXPECT_EQ(cut[0].failure, "the web process ended during the render");
+  EXPECT_TRUE(spinUntil([&] { return readies == 3; }));
 }
 
 // A bare view with a probe function and a report channel.

@@ -199,12 +199,14 @@ class Desktop(S.Steps):
     def test_4_killed_web_process_does_not_stop_the_cycle(self):
         s = self.s
         tray = s.tray(Desktop.pid)
-        web = S.wait_for("the web process", lambda: S.web_processes(Desktop.pid), 10)
         before = s.showing()
-        idle = cpu_seconds(web)
-        # Killed in the middle of a render (a 4K render takes seconds): once
-        # the web process is busy drawing and before the picture has come.
+        # Killed in the middle of a render (a 4K render takes seconds): its
+        # answer never comes. The engine comes back for the render; WebKit
+        # ends the program when a web process dies before it has said who it
+        # is, so the kill waits until the new web process is busy working.
         tray.click(SHOW_AGAIN)
+        web = S.wait_for("the web process", lambda: S.web_processes(Desktop.pid), 30, 0.05)
+        idle = cpu_seconds(web)
         S.wait_for("the web process to draw", lambda: cpu_seconds(web) - idle >= RENDER_STARTED, 60, 0.05)
         for pid in web:
             os.kill(pid, signal.SIGKILL)

@@ -135,10 +135,17 @@ class FaultTest(unittest.TestCase):
             with self.subTest(killed=role):
                 run = Run()
                 try:
+                    # The engine is let go between pictures and comes back for
+                    # the render, which it loads and draws for longer than the
+                    # wait below; WebKit ends the program when a process dies
+                    # before it has said who it is, so the kill waits past that.
+                    date = run.next_day_forced()
+                    end = time.monotonic() + 30
+                    while not run.s.processes()[role] and time.monotonic() < end:
+                        time.sleep(0.05)
                     victims = run.s.processes()[role]
                     self.assertTrue(victims, f"no {role} process")
-                    date = run.next_day_forced()
-                    time.sleep(0.3)
+                    time.sleep(0.5)
                     for pid in victims:
                         os.kill(pid, signal.SIGKILL)
                     self.assert_kept(run, 3)

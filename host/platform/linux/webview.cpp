@@ -14,6 +14,7 @@ struct WebView::Impl {
   std::string origin;  // empty: no restriction
   std::string lastUrl;
   std::function<void()> processGone;
+  std::function<void()> loaded;
   struct Binding {
     size_t arity;
     BoundFunction fn;
@@ -143,6 +144,11 @@ void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer da
   if (impl->processGone) impl->processGone();
 }
 
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* impl = static_cast<WebView::Impl*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && impl->loaded) impl->loaded();
+}
+
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return TRUE;  // no context menu
 }
@@ -164,8 +170,10 @@ std::unique_ptr<WebView> WebView::create(const WebViewSettings& s) {
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
-  // The engine's memory-pressure thread reads /proc every five seconds for as
-  // long as the program runs; the page frees its large canvases itself.
+  // The engine's memory-pressure monitor is a thread of this process, not of
+  // the web process: it reads /proc every five seconds for as long as the
+  // program runs, engine or none (12 wake-ups a minute between pictures). The
+  // web process, which holds the memory, ends after each picture anyway.
   g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
@@ -201,6 +209,7 @@ std::unique_ptr<WebView> WebView::create(const WebViewSettings& s) {
   g_signal_connect(impl->view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   g_signal_connect(impl->view, "decide-policy", G_CALLBACK(onDecidePolicy), impl.get());
   g_signal_connect(impl->view, "web-process-terminated", G_CALLBACK(onTerminated), impl.get());
+  g_signal_connect(impl->view, "load-changed", G_CALLBACK(onLoadChanged), impl.get());
   gtk_widget_show_all(impl->window);
   return std::unique_ptr<WebView>(new WebView(std::move(impl)));
 }
@@ -208,6 +217,12 @@ std::unique_ptr<WebView> WebView::create(const WebViewSettings& s) {
 WebView::WebView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebView::~WebView() {
+  // A pending evaluation keeps the view object alive a moment longer; nothing
+  // it or the page sends may reach the freed Impl or its bindings.
+  if (impl_->view) g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
+  for (auto& [name, binding] : impl_->bindings) {
+    g_signal_handlers_disconnect_by_data(impl_->content, binding.get());
+  }
   if (impl_->window) gtk_widget_destroy(impl_->window);
   if (impl_->content) g_object_unref(impl_->content);
 }
@@ -296,6 +311,8 @@ std::string WebView::uri() const {
 void WebView::restrictTo(const std::string& origin) { impl_->origin = originOf(origin); }
 
 void WebView::onProcessGone(std::function<void()> fn) { impl_->processGone = std::move(fn); }
+
+void WebView::onLoaded(std::function<void()> fn) { impl_->loaded = std::move(fn); }
 
 void WebView::reload() {
   const char* current = webkit_web_view_get_uri(impl_->view);

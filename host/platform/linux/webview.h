@@ -26,8 +26,10 @@ using BoundFunction = std::function<std::string(const std::vector<std::string>& 
 class WebView {
  public:
   // Nothing when the view cannot be made (no display, runtime not usable).
-  // GTK must have been initialised on this (the UI) thread.
+  // GTK must have been initialised on this (the UI) thread. Each view has an
+  // engine of its own: destroying it ends its web and network processes.
   static std::unique_ptr<WebView> create(const WebViewSettings& settings);
+  // None of the view's callbacks runs after this.
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
@@ -61,6 +63,8 @@ class WebView {
   void restrictTo(const std::string& origin);
   // Called on the UI thread when the web process has ended (crash or kill).
   void onProcessGone(std::function<void()> fn);
+  // Called on the UI thread when a top-level load has ended, loaded or failed.
+  void onLoaded(std::function<void()> fn);
   // Loads the current address again, starting a new web process if needed.
   void reload();
   // Ends the web process, as a crash would (tests and tools).
