@@ -34,24 +34,26 @@ void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// Made once and never destroyed: the handler that removes the folder at exit
+// still reads it.
 const Scratch& scratch() {
-  static const Scratch s = [] {
-    Scratch s;
+  static const Scratch* made = [] {
+    auto* s = new Scratch;
     // Memory-backed where there is one: each run writes and syncs files.
     std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
     std::string pattern = base + "/selvary-fuzz-showing-XXXXXX";
     FUZZ_CHECK(mkdtemp(pattern.data()), "no scratch folder");
-    s.root = pattern;
-    s.home = s.root + "/home";
-    fs::create_directories(s.home);
-    fs::create_directories(s.root + "/other");
-    s.keep = {s.root + "/victim.jpg", s.root + "/quote-1.jpg", s.root + "/other/quote-2.jpg",
-              s.home + "/keep.jpg", s.home + "/quote-3.jpg.keep", s.home + "/quote-.jpg"};
-    for (const std::string& k : s.keep) writeFile(k, "keep");
+    s->root = pattern;
+    s->home = s->root + "/home";
+    fs::create_directories(s->home);
+    fs::create_directories(s->root + "/other");
+    s->keep = {s->root + "/victim.jpg", s->root + "/quote-1.jpg", s->root + "/other/quote-2.jpg",
+               s->home + "/keep.jpg", s->home + "/quote-3.jpg.keep", s->home + "/quote-.jpg"};
+    for (const std::string& k : s->keep) writeFile(k, "keep");
     std::atexit([] { fs::remove_all(scratch().root); });
     return s;
   }();
-  return s;
+  return *made;
 }
 
 }  // namespace

@@ -238,15 +238,6 @@ bool TreeAnswers::isFolder(std::string_view name) const {
 
 // The whole file, one byte range of it, or several as multipart/byteranges.
 void TreeAnswers::sendFile(const TreeFile& file, const httplib::Request& req, httplib::Response& res) const {
-  // The library would apply the request's ranges to the answer by itself,
-  // but this version gets them wrong for streamed answers (a length beyond
-  // the file, a range past the end that never ends). Ranges are answered
-  // here instead; with the parsed list emptied the library leaves the answer
-  // alone. The request is the library's own non-const object, which it
-  // hands to this handler as const. Can go once the library handles ranges
-  // of streamed content correctly.
-  const_cast<httplib::Request&>(req).ranges.clear();
-
   std::string_view data = file.data;
   const char* type = contentType(file.name);
   res.set_header("Accept-Ranges", "bytes");
@@ -294,6 +285,16 @@ void TreeAnswers::sendFile(const TreeFile& file, const httplib::Request& req, ht
 }
 
 void TreeAnswers::answer(const httplib::Request& req, httplib::Response& res) const {
+  // The library would apply the request's ranges to the answer by itself,
+  // but this version gets them wrong for streamed answers (a length beyond
+  // the file, a range past the end that never ends), and would cut a 404 or
+  // a redirect into a 206 or 416 too. Ranges of files are answered here
+  // instead; with the parsed list emptied the library leaves every answer
+  // alone. The request is the library's own non-const object, which it hands
+  // to this handler as const. Can go once the library handles ranges of
+  // streamed content correctly and only for successful answers.
+  const_cast<httplib::Request&>(req).ranges.clear();
+
   std::string path = req.path;  // already percent-decoded
   if (path.compare(0, kPhotoRoute.size(), kPhotoRoute) == 0) {
     path = "/photos/" + req.get_param_value(kPhotoKey) + ".jpg";
