@@ -2,12 +2,12 @@
 // write: any content is read at start-up, and the next picture applied after
 // it deletes nothing but the program's own earlier picture. "@" in the input
 // stands for the fuzzer's scratch folder, so inputs can name real files.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,16 +34,30 @@ void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+constexpr const char* kScratchPrefix = "selvary-fuzz-showing-";
+
+// libFuzzer may end without running exit handlers, so each process names its
+// folder after itself and removes those of processes that are gone.
+void removeStale(const fs::path& base) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(base, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    long pid = std::atol(name.c_str() + std::strlen(kScratchPrefix));
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+  }
+}
+
 // Made once and never destroyed: the handler that removes the folder at exit
 // still reads it.
 const Scratch& scratch() {
   static const Scratch* made = [] {
     auto* s = new Scratch;
     // Memory-backed where there is one: each run writes and syncs files.
-    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
-    std::string pattern = base + "/selvary-fuzz-showing-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()), "no scratch folder");
-    s->root = pattern;
+    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    removeStale(base);
+    s->root = (base / (kScratchPrefix + std::to_string(getpid()))).string();
+    fs::remove_all(s->root);
     s->home = s->root + "/home";
     fs::create_directories(s->home);
     fs::create_directories(s->root + "/other");
