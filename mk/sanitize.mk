@@ -10,6 +10,9 @@ SANITIZE_BUILD := $(BUILD)/sanitize
 SANITIZE_ENV := ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 SANITIZE_GUI_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The CTest cases that start GLib's or GTK's services (desktop stores, the
+# notification service, the desktops' components).
+SANITIZE_GUI_TESTS := ^(desktops|ChooseDesktop\.|PlasmaScript\.|NotifyTest\.|WallpaperTest\.)
 
 .PHONY: sanitize-build test-sanitize
 $(SANITIZE_BUILD)/CMakeCache.txt: | $(BUILD)/.deps
@@ -22,4 +25,5 @@ sanitize-build: web-tree $(SANITIZE_BUILD)/CMakeCache.txt
 test-sanitize: sanitize-build
 	cd $(SANITIZE_BUILD) && $(SANITIZE_GUI_ENV) ./selvary-app-tests
 	cd $(SANITIZE_BUILD) && $(SANITIZE_GUI_ENV) $(XVFB_RUN) ./selvary-webview-tests
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -L core
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -E '$(SANITIZE_GUI_TESTS)'
+	$(SANITIZE_GUI_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -R '$(SANITIZE_GUI_TESTS)'
