@@ -30,7 +30,7 @@ fuzz: fuzz-build
 	  if nice $(FUZZ_BUILD)/fuzz/fuzz-$$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) $$dict \
 	       -artifact_prefix=$(FUZZ_BUILD)/crashes/$$f- $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f \
 	       > $(FUZZ_BUILD)/logs/$$f.log 2>&1; then \
-	    grep -E '^#[0-9]+ +DONE' $(FUZZ_BUILD)/logs/$$f.log | tail -1; \
+	    grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ_BUILD)/logs/$$f.log | tail -1; \
 	  else \
 	    grep -E 'property broken|ERROR: |SUMMARY|runtime error|Test unit written' $(FUZZ_BUILD)/logs/$$f.log | head -5; \
 	    failed="$$failed $$f"; \
