@@ -276,6 +276,13 @@ void TreeAnswers::sendFile(const TreeFile& file, const httplib::Request& req, ht
   } else {
     res.status = 200;
   }
+  if (data.empty()) {
+    // The library takes a provider of length 0 for one of unknown length and
+    // calls it until it says it is done, which this one never does: an empty
+    // file would keep the connection's thread spinning.
+    res.set_content(std::string(), type);
+    return;
+  }
   res.set_content_provider(data.size(), type,
                            [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                              if (offset > data.size()) return false;
