@@ -234,6 +234,25 @@ TEST_F(ServerTest, ByteRanges) {
 
 }
 
+// A Range header cuts files only: a missing file stays a 404 and a folder's
+// redirect a 301. An empty file is a whole, empty answer that ends.
+TEST_F(ServerTest, RangesCutOnlyFilesAndEmptyFilesEnd) {
+  for (auto [target, status] : {std::pair{"/missing.js", 404}, {"/docs", 301}, {"/photos/2.jpg", 404}}) {
+    for (const char* range : {"bytes=0-3", "bytes=100-"}) {
+      SCOPED_TRACE(std::string(target) + " " + range);
+      EXPECT_EQ(get(target, std::string("Range: ") + range).status, status);
+    }
+  }
+
+  static const TreeFile emptyTree[] = {{"empty.txt", ""}};
+  ContentServer other(emptyTree);
+  ASSERT_FALSE(other.start());
+  Reply empty = test::get(other.port(), "/empty.txt");
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.header("content-length"), "0");
+  EXPECT_EQ(empty.body, "");
+}
+
 TEST_F(ServerTest, AnyMethodIsAnsweredFromTheTree) {
   Reply post = test::exchange(server->port(),
                               "POST /fonts.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
