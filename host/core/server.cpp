@@ -322,7 +322,9 @@ void TreeAnswers::answer(const httplib::Request& req, httplib::Response& res) co
   }
   if (isFolder(name)) {
     if (path.back() != '/') {
-      redirect(res, clean + "/");
+      // "/." and the like clean to the root, which already ends in "/"; "//"
+      // would be read as an address on another host.
+      redirect(res, clean == "/" ? clean : clean + "/");
       return;
     }
     std::string index = name.empty() ? std::string(kIndexName) : std::string(name) + "/" + std::string(kIndexName);

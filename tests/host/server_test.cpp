@@ -123,6 +123,8 @@ TEST_F(ServerTest, Routes) {
       {"/docs/index.html", 301, nullptr, "/docs/"},
       {"/photos/../index.html", 301, nullptr, "/"},
       {"/docs", 301, nullptr, "/docs/"},
+      {"/.", 301, nullptr, "/"},
+      {"/docs/..", 301, nullptr, "/"},
       {"/photos/", 404, nullptr, nullptr},  // a folder without an index
       {"/missing.js", 404, nullptr, nullptr},
       {"/photos/2.jpg", 404, nullptr, nullptr},
