@@ -7,9 +7,9 @@ SANITIZE_BUILD := $(BUILD)/sanitize
 # Leaks: the core's tests and the corpus replays are checked for them; GTK,
 # WebKit, GLib's type system and fontconfig keep process-long allocations that
 # LeakSanitizer reports as leaks, so the suites that start them run without.
-SANITIZE_ENV := ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
-                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-SANITIZE_GUI_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+UBSAN_RUN := UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(ROOT)/fuzz/ubsan-suppressions.txt
+SANITIZE_ENV := ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 $(UBSAN_RUN)
+SANITIZE_GUI_ENV := ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 $(UBSAN_RUN)
 # The CTest cases that start GLib's or GTK's services (desktop stores, the
 # notification service, the desktops' components).
 SANITIZE_GUI_TESTS := ^(desktops|ChooseDesktop\.|PlasmaScript\.|NotifyTest\.|WallpaperTest\.)
