@@ -1,4 +1,5 @@
 #include "core/server.h"
+#include "core/server_answer.h"
 
 #include <httplib.h>
 
@@ -203,133 +204,142 @@ class ConnectionThreads : public httplib::TaskQueue {
   std::shared_ptr<Count> count_ = std::make_shared<Count>();
 };
 
+void notFound(httplib::Response& res) {
+  res.status = 404;
+  res.set_content("404 page not found\n", "text/plain; charset=utf-8");
+}
+
+void redirect(httplib::Response& res, std::string_view to) {
+  res.status = 301;
+  res.set_header("Location", encodePath(to));
+}
+
 }  // namespace
 
-struct ContentServer::Impl {
-  explicit Impl(std::span<const TreeFile> t) : tree(t.begin(), t.end()) {
-    std::sort(tree.begin(), tree.end(), [](const TreeFile& a, const TreeFile& b) { return a.name < b.name; });
+TreeAnswers::TreeAnswers(std::span<const TreeFile> tree) : tree_(tree.begin(), tree.end()), boundary_(makeBoundary()) {
+  std::sort(tree_.begin(), tree_.end(), [](const TreeFile& a, const TreeFile& b) { return a.name < b.name; });
+}
+
+const TreeFile* TreeAnswers::find(std::string_view name) const {
+  auto it = std::lower_bound(tree_.begin(), tree_.end(), name,
+                             [](const TreeFile& f, std::string_view n) { return f.name < n; });
+  return it != tree_.end() && it->name == name ? &*it : nullptr;
+}
+
+// A folder is any prefix of a file's name that ends at a "/"; the empty name
+// is the root.
+bool TreeAnswers::isFolder(std::string_view name) const {
+  if (name.empty()) return !tree_.empty();
+  std::string prefix = std::string(name) + "/";
+  auto it = std::lower_bound(tree_.begin(), tree_.end(), std::string_view(prefix),
+                             [](const TreeFile& f, std::string_view n) { return f.name < n; });
+  return it != tree_.end() && it->name.substr(0, prefix.size()) == prefix;
+}
+
+// The whole file, one byte range of it, or several as multipart/byteranges.
+void TreeAnswers::sendFile(const TreeFile& file, const httplib::Request& req, httplib::Response& res) const {
+  std::string_view data = file.data;
+  const char* type = contentType(file.name);
+  res.set_header("Accept-Ranges", "bytes");
+  std::optional<std::vector<ByteRange>> ranges;
+  if (req.has_header("Range")) ranges = byteRanges(req.get_header_value("Range"), data.size());
+  if (ranges && ranges->size() > 1) {
+    // Overlapping ranges that together ask for more than the file would make
+    // an answer many times its size: send the file once instead.
+    std::size_t total = 0;
+    for (const ByteRange& r : *ranges) total += r.last - r.first + 1;
+    if (total > data.size()) ranges.reset();
   }
-
-  const TreeFile* find(std::string_view name) const {
-    auto it = std::lower_bound(tree.begin(), tree.end(), name,
-                               [](const TreeFile& f, std::string_view n) { return f.name < n; });
-    return it != tree.end() && it->name == name ? &*it : nullptr;
+  if (ranges && ranges->empty()) {
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
+    return;
   }
-
-  // A folder is any prefix of a file's name that ends at a "/"; the empty name
-  // is the root.
-  bool isFolder(std::string_view name) const {
-    if (name.empty()) return !tree.empty();
-    std::string prefix = std::string(name) + "/";
-    auto it = std::lower_bound(tree.begin(), tree.end(), std::string_view(prefix),
-                               [](const TreeFile& f, std::string_view n) { return f.name < n; });
-    return it != tree.end() && it->name.substr(0, prefix.size()) == prefix;
-  }
-
-  // The whole file, one byte range of it, or several as multipart/byteranges.
-  void sendFile(const TreeFile& file, const httplib::Request& req, httplib::Response& res) const {
-    // The library would apply the request's ranges to the answer by itself,
-    // but this version gets them wrong for streamed answers (a length beyond
-    // the file, a range past the end that never ends). Ranges are answered
-    // here instead; with the parsed list emptied the library leaves the answer
-    // alone. The request is the library's own non-const object, which it
-    // hands to this handler as const. Can go once the library handles ranges
-    // of streamed content correctly.
-    const_cast<httplib::Request&>(req).ranges.clear();
-
-    std::string_view data = file.data;
-    const char* type = contentType(file.name);
-    res.set_header("Accept-Ranges", "bytes");
-    std::optional<std::vector<ByteRange>> ranges;
-    if (req.has_header("Range")) ranges = byteRanges(req.get_header_value("Range"), data.size());
-    if (ranges && ranges->size() > 1) {
-      // Overlapping ranges that together ask for more than the file would make
-      // an answer many times its size: send the file once instead.
-      std::size_t total = 0;
-      for (const ByteRange& r : *ranges) total += r.last - r.first + 1;
-      if (total > data.size()) ranges.reset();
+  if (ranges && ranges->size() > 1) {
+    res.status = 206;
+    std::string body;
+    for (const ByteRange& r : *ranges) {
+      body += "--" + boundary_ + "\r\nContent-Type: " + type + "\r\nContent-Range: " + contentRange(r, data.size()) +
+              "\r\n\r\n";
+      body += data.substr(r.first, r.last - r.first + 1);
+      body += "\r\n";
     }
-    if (ranges && ranges->empty()) {
-      res.status = 416;
-      res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
+    body += "--" + boundary_ + "--\r\n";
+    res.set_content(body, "multipart/byteranges; boundary=" + boundary_);
+    return;
+  }
+  if (ranges) {
+    const ByteRange& r = ranges->front();
+    res.status = 206;
+    res.set_header("Content-Range", contentRange(r, data.size()));
+    data = data.substr(r.first, r.last - r.first + 1);
+  } else {
+    res.status = 200;
+  }
+  if (data.empty()) {
+    // The library takes a provider of length 0 for one of unknown length and
+    // calls it until it says it is done, which this one never does: an empty
+    // file would keep the connection's thread spinning.
+    res.set_content(std::string(), type);
+    return;
+  }
+  res.set_content_provider(data.size(), type,
+                           [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             if (offset > data.size()) return false;
+                             length = std::min(length, data.size() - offset);
+                             return sink.write(data.data() + offset, length);
+                           });
+}
+
+void TreeAnswers::answer(const httplib::Request& req, httplib::Response& res) const {
+  // The library would apply the request's ranges to the answer by itself,
+  // but this version gets them wrong for streamed answers (a length beyond
+  // the file, a range past the end that never ends), and would cut a 404 or
+  // a redirect into a 206 or 416 too. Ranges of files are answered here
+  // instead; with the parsed list emptied the library leaves every answer
+  // alone. The request is the library's own non-const object, which it hands
+  // to this handler as const. Can go once the library handles ranges of
+  // streamed content correctly and only for successful answers.
+  const_cast<httplib::Request&>(req).ranges.clear();
+
+  std::string path = req.path;  // already percent-decoded
+  if (path.compare(0, kPhotoRoute.size(), kPhotoRoute) == 0) {
+    path = "/photos/" + req.get_param_value(kPhotoKey) + ".jpg";
+  }
+  if (path.empty() || path[0] != '/') path.insert(path.begin(), '/');
+
+  if (endsWith(path, "/" + std::string(kIndexName))) {
+    std::string folder = cleanPath(path.substr(0, path.size() - kIndexName.size()));
+    redirect(res, folder == "/" ? folder : folder + "/");
+    return;
+  }
+
+  std::string clean = cleanPath(path);
+  std::string_view name = std::string_view(clean).substr(1);
+  if (const TreeFile* file = find(name)) {
+    sendFile(*file, req, res);
+    return;
+  }
+  if (isFolder(name)) {
+    if (path.back() != '/') {
+      // "/." and the like clean to the root, which already ends in "/"; "//"
+      // would be read as an address on another host.
+      redirect(res, clean == "/" ? clean : clean + "/");
       return;
     }
-    if (ranges && ranges->size() > 1) {
-      res.status = 206;
-      std::string body;
-      for (const ByteRange& r : *ranges) {
-        body += "--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Range: " + contentRange(r, data.size()) +
-                "\r\n\r\n";
-        body += data.substr(r.first, r.last - r.first + 1);
-        body += "\r\n";
-      }
-      body += "--" + boundary + "--\r\n";
-      res.set_content(body, "multipart/byteranges; boundary=" + boundary);
-      return;
-    }
-    if (ranges) {
-      const ByteRange& r = ranges->front();
-      res.status = 206;
-      res.set_header("Content-Range", contentRange(r, data.size()));
-      data = data.substr(r.first, r.last - r.first + 1);
-    } else {
-      res.status = 200;
-    }
-    res.set_content_provider(data.size(), type,
-                             [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               if (offset > data.size()) return false;
-                               length = std::min(length, data.size() - offset);
-                               return sink.write(data.data() + offset, length);
-                             });
-  }
-
-  static void notFound(httplib::Response& res) {
-    res.status = 404;
-    res.set_content("404 page not found\n", "text/plain; charset=utf-8");
-  }
-
-  static void redirect(httplib::Response& res, std::string_view to) {
-    res.status = 301;
-    res.set_header("Location", encodePath(to));
-  }
-
-  void handle(const httplib::Request& req, httplib::Response& res) const {
-    std::string path = req.path;  // already percent-decoded
-    if (path.compare(0, kPhotoRoute.size(), kPhotoRoute) == 0) {
-      path = "/photos/" + req.get_param_value(kPhotoKey) + ".jpg";
-    }
-    if (path.empty() || path[0] != '/') path.insert(path.begin(), '/');
-
-    if (endsWith(path, "/" + std::string(kIndexName))) {
-      std::string folder = cleanPath(path.substr(0, path.size() - kIndexName.size()));
-      redirect(res, folder == "/" ? folder : folder + "/");
-      return;
-    }
-
-    std::string clean = cleanPath(path);
-    std::string_view name = std::string_view(clean).substr(1);
-    if (const TreeFile* file = find(name)) {
+    std::string index = name.empty() ? std::string(kIndexName) : std::string(name) + "/" + std::string(kIndexName);
+    if (const TreeFile* file = find(index)) {
       sendFile(*file, req, res);
       return;
     }
-    if (isFolder(name)) {
-      if (path.back() != '/') {
-        redirect(res, clean + "/");
-        return;
-      }
-      std::string index = name.empty() ? std::string(kIndexName) : std::string(name) + "/" + std::string(kIndexName);
-      if (const TreeFile* file = find(index)) {
-        sendFile(*file, req, res);
-        return;
-      }
-    }
-    notFound(res);
   }
+  notFound(res);
+}
 
-  std::vector<TreeFile> tree;
-  // Separates the parts of a multi-range answer; random, so no file's bytes
-  // can be made to contain it.
-  std::string boundary = makeBoundary();
+struct ContentServer::Impl {
+  explicit Impl(std::span<const TreeFile> tree) : answers(tree) {}
+
+  TreeAnswers answers;
   httplib::Server server;
   std::thread thread;
   std::atomic<bool> finished{false};
@@ -345,7 +355,7 @@ ContentServer::ContentServer(std::span<const TreeFile> tree) : impl_(std::make_u
   impl->server.new_task_queue = [] { return new ConnectionThreads; };
   // One handler takes every request, whatever its method.
   impl->server.set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
-    impl->handle(req, res);
+    impl->answers.answer(req, res);
     return httplib::Server::HandlerResponse::Handled;
   });
 }

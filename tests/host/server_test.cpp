@@ -123,6 +123,8 @@ TEST_F(ServerTest, Routes) {
       {"/docs/index.html", 301, nullptr, "/docs/"},
       {"/photos/../index.html", 301, nullptr, "/"},
       {"/docs", 301, nullptr, "/docs/"},
+      {"/.", 301, nullptr, "/"},
+      {"/docs/..", 301, nullptr, "/"},
       {"/photos/", 404, nullptr, nullptr},  // a folder without an index
       {"/missing.js", 404, nullptr, nullptr},
       {"/photos/2.jpg", 404, nullptr, nullptr},
@@ -232,6 +234,25 @@ TEST_F(ServerTest, ByteRanges) {
     EXPECT_TRUE(beyond.body.find(photo.substr(0, 64)) == std::string::npos);
   }
 
+}
+
+// A Range header cuts files only: a missing file stays a 404 and a folder's
+// redirect a 301. An empty file is a whole, empty answer that ends.
+TEST_F(ServerTest, RangesCutOnlyFilesAndEmptyFilesEnd) {
+  for (auto [target, status] : {std::pair{"/missing.js", 404}, {"/docs", 301}, {"/photos/2.jpg", 404}}) {
+    for (const char* range : {"bytes=0-3", "bytes=100-"}) {
+      SCOPED_TRACE(std::string(target) + " " + range);
+      EXPECT_EQ(get(target, std::string("Range: ") + range).status, status);
+    }
+  }
+
+  static const TreeFile emptyTree[] = {{"empty.txt", ""}};
+  ContentServer other(emptyTree);
+  ASSERT_FALSE(other.start());
+  Reply empty = test::get(other.port(), "/empty.txt");
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.header("content-length"), "0");
+  EXPECT_EQ(empty.body, "");
 }
 
 TEST_F(ServerTest, AnyMethodIsAnsweredFromTheTree) {

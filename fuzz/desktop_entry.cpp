@@ -1,0 +1,85 @@
+// The program's path in the autostart and menu entries, read as GLib's
+// launcher reads them: the key-file parser undoes the string escapes, field
+// codes are expanded over the whole Exec line, and GLib's shell-word parser
+// splits it. The program started must be the path, and TryExec and Icon must
+// read back as written.
+#include <glib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/autostart.h"
+#include "app/menu_entry.h"
+#include "check.h"
+
+namespace {
+
+// Field codes as GLib's launcher expands them with no files or links to hand:
+// "%%" is a percent sign, any other code is dropped.
+std::string expandFieldCodes(const std::string& arg) {
+  std::string out;
+  for (std::size_t i = 0; i < arg.size(); ++i) {
+    if (arg[i] != '%') {
+      out += arg[i];
+    } else if (i + 1 < arg.size()) {
+      if (arg[++i] == '%') out += '%';
+    }
+  }
+  return out;
+}
+
+// The words a launcher starts for `key` of `group`.
+std::vector<std::string> launchWords(GKeyFile* kf, const char* group, const char* key) {
+  std::vector<std::string> out;
+  gchar* exec = g_key_file_get_string(kf, group, key, nullptr);
+  FUZZ_CHECK(exec, "no Exec line read back");
+  gint argc = 0;
+  gchar** argv = nullptr;
+  bool parsed = g_shell_parse_argv(expandFieldCodes(exec).c_str(), &argc, &argv, nullptr);
+  g_free(exec);
+  FUZZ_CHECK(parsed, "Exec line is no shell words");
+  for (gint i = 0; i < argc; ++i) out.push_back(argv[i]);
+  g_strfreev(argv);
+  return out;
+}
+
+std::string readString(GKeyFile* kf, const char* group, const char* key) {
+  gchar* value = g_key_file_get_string(kf, group, key, nullptr);
+  FUZZ_CHECK(value, "a value was not read back");
+  std::string out = value;
+  g_free(value);
+  return out;
+}
+
+GKeyFile* load(const std::string& text) {
+  GKeyFile* kf = g_key_file_new();
+  FUZZ_CHECK(g_key_file_load_from_data(kf, text.data(), text.size(), G_KEY_FILE_NONE, nullptr),
+             "the entry is no key file");
+  return kf;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A path: absolute, no NUL. Entries are UTF-8 text; a path in another
+  // encoding cannot be written into one.
+  std::string path = "/" + std::string(reinterpret_cast<const char*>(data), size);
+  if (path.find('\0') != std::string::npos) return 0;
+  if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) return 0;
+
+  GKeyFile* autostart = load(selvary::autostartEntry(path, path + ".png"));
+  FUZZ_CHECK(launchWords(autostart, "Desktop Entry", "Exec") == std::vector<std::string>{path},
+             "autostart Exec does not start the path");
+  FUZZ_CHECK(readString(autostart, "Desktop Entry", "TryExec") == path, "TryExec is not the path");
+  FUZZ_CHECK(readString(autostart, "Desktop Entry", "Icon") == path + ".png", "Icon is not the path");
+  g_key_file_free(autostart);
+
+  GKeyFile* menu = load(selvary::menuEntry(path));
+  std::vector<std::string> words = launchWords(menu, "Desktop Entry", "Exec");
+  FUZZ_CHECK((words == std::vector<std::string>{"env", "SELVARY_FROM_MENU=1", path}), "menu Exec does not start the path");
+  FUZZ_CHECK((launchWords(menu, "Desktop Action listen", "Exec") == std::vector<std::string>{path, "--listen"}),
+             "menu action does not start the path");
+  g_key_file_free(menu);
+  return 0;
+}
