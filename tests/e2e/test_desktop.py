@@ -67,7 +67,9 @@ class Desktop(S.Steps):
     def setUpClass(cls):
         S.need_program(PROGRAM)
         os.makedirs(SHOTS, exist_ok=True)
-        cls.s = S.Session(*FIRST_SCREEN)
+        # A bus of its own: the accessibility bus started below is this
+        # session's alone, as no other test's can take its name.
+        cls.s = S.Session(*FIRST_SCREEN, own_bus=True)
         # The message's text is read through the accessibility bus.
         cls.s.env.pop("NO_AT_BRIDGE", None)
         cls.a11y = atspi.start_bus(cls.s.env)
