@@ -359,6 +359,9 @@ void Cycle::apply(Pending done) {
     std::lock_guard lock(faultLock_);
     logged_.clear();
   }
+  // Monitors that changed (or a day that began) while these pictures were
+  // drawn are drawn for at once, not at the next tick.
+  if (layoutKey(todayIST(clock()), layout()) != done.key) check(false);
 }
 
 void Cycle::fault(const std::string& text) {

@@ -240,6 +240,19 @@ TEST_F(CycleTest, ForcedCheckWithUnchangedKeyDrawsAndAppliesAgain) {
   EXPECT_EQ(cycle.state().lastFile, desk.picture(kDay + 60));
 }
 
+// A screen that changes while its picture is drawn gets its own picture as
+// soon as that one is applied, without waiting for the next tick.
+TEST_F(CycleTest, ScreenChangedDuringTheRenderIsDrawnForRightAfter) {
+  cycle.check(false);
+  desk.size = {2560, 1440};
+  cycle.check(false);  // the monitors-changed signal, while the render is under way
+  ASSERT_EQ(desk.renders.size(), 1u);
+  desk.answer(picture(renderKey("2026-12-01", 1920, 1080), "old size"));
+  ASSERT_EQ(desk.renders.size(), 2u);
+  EXPECT_EQ(desk.renders[1].width, 2560);
+  EXPECT_EQ(desk.renders[1].height, 1440);
+}
+
 TEST_F(CycleTest, CheckWhileRenderingIsDropped) {
   cycle.check(false);
   cycle.check(false);

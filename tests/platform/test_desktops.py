@@ -522,10 +522,13 @@ class DesktopTable(unittest.TestCase):
                     return f.read().splitlines()
             except FileNotFoundError:
                 return []
-        S.wait_for("the first set of pictures", lambda: len(lines()) == 4, timeout=240, step=0.5)
+        # The outputs' places reach the program a moment after the outputs
+        # (xdg-output): a first set may be drawn for a layout still without
+        # them; the place's arrival draws the set of the real layout.
+        layout = "|%dx%d+0+0=HEADLESS-1,%dx%d+%d+0=HEADLESS-2" % (WIDTH, HEIGHT, HEIGHT, WIDTH, WIDTH)
+        S.wait_for("the set of pictures for the layout",
+                   lambda: len(lines()) == 4 and lines()[0].endswith(layout), timeout=240, step=0.5)
         key, landscape, portrait, spanned = lines()
-        self.assertTrue(key.endswith("|%dx%d+0+0=HEADLESS-1,%dx%d+%d+0=HEADLESS-2" % (WIDTH, HEIGHT, HEIGHT, WIDTH,
-                                                                                       WIDTH)), key)
         for path, size in ((landscape, (WIDTH, HEIGHT)), (portrait, (HEIGHT, WIDTH)), (spanned, (WIDTH + HEIGHT, WIDTH))):
             with Image.open(path) as im:
                 self.assertEqual(im.size, size, path)
