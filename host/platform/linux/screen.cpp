@@ -90,19 +90,6 @@ void refresh() {
 
 void onChange() { refresh(); }
 
-// A monitor's place and scale may come after the monitor itself (on Wayland
-// the logical position arrives with xdg-output, a moment later): each
-// monitor is watched for them.
-void watchMonitor(GdkMonitor* monitor) {
-  g_signal_connect(monitor, "notify::geometry", G_CALLBACK(onChange), nullptr);
-  g_signal_connect(monitor, "notify::scale-factor", G_CALLBACK(onChange), nullptr);
-}
-
-void onMonitorAdded(GdkDisplay*, GdkMonitor* monitor, gpointer) {
-  watchMonitor(monitor);
-  refresh();
-}
-
 }  // namespace
 
 // GDK may only be used on the UI thread, while the refresh cycle asks for the
@@ -114,8 +101,7 @@ void watchScreen() {
   GdkScreen* screen = gdk_display_get_default_screen(display);
   g_signal_connect(screen, "size-changed", G_CALLBACK(onChange), nullptr);
   g_signal_connect(screen, "monitors-changed", G_CALLBACK(onChange), nullptr);
-  g_signal_connect(display, "monitor-added", G_CALLBACK(onMonitorAdded), nullptr);
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) watchMonitor(gdk_display_get_monitor(display, i));
+  g_signal_connect(display, "monitor-added", G_CALLBACK(onChange), nullptr);
   g_signal_connect(display, "monitor-removed", G_CALLBACK(onChange), nullptr);
   refresh();
 }
