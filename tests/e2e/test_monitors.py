@@ -188,7 +188,10 @@ class TwoMonitors(S.Steps):
             self.assertEqual(im.size, (1920, 1080))
         self.assertEqual(s.gsetting("picture-options"), "'zoom'")
         self.assertEqual(s.gsetting("picture-uri"), "'%s'" % S.file_uri(single))
-        S.wait_for("the old set to be deleted", lambda: not any(os.path.exists(p) for p in before), 10)
+        # A picture made in the same second as one before it has its name
+        # and replaced it; every other old one goes.
+        gone = [p for p in before if p != single]
+        S.wait_for("the old set to be deleted", lambda: not any(os.path.exists(p) for p in gone), 10)
         self.assertEqual(pictures(s), [single])
 
     def test_3_plugged_back_a_new_set(self):
@@ -198,7 +201,8 @@ class TwoMonitors(S.Steps):
         files = TwoMonitors.files = self.wait_set(layout_key(LANDSCAPE, PORTRAIT), 3)
         self.assertEqual(s.gsetting("picture-options"), "'spanned'")
         self.assertEqual(s.gsetting("picture-uri"), "'%s'" % S.file_uri(files[2]))
-        S.wait_for("the single picture to be deleted", lambda: not any(os.path.exists(p) for p in before), 10)
+        gone = [p for p in before if p not in files]
+        S.wait_for("the single picture to be deleted", lambda: not any(os.path.exists(p) for p in gone), 10)
         self.assertEqual(pictures(s), sorted(files))
 
 
