@@ -35,6 +35,8 @@ COLOUR = (212, 40, 150)
 LEFT, RIGHT = (220, 60, 30), (30, 90, 220)
 # An unprivileged user for sway, which refuses to run as root.
 SWAY_USER = "selvary-sway"
+# How long a shown set of pictures must stay as it is.
+STEADY_WAIT = 15
 
 
 def gvariant_string(text):
@@ -506,13 +508,11 @@ class DesktopTable(unittest.TestCase):
             shutil.copy(shot, os.path.join(keep, "program-on-sway.png"))
 
     # The real program on sway with a landscape and a portrait output: a page
-    # for each, drawn at its own size, each output showing its own.
+    # for each, drawn at its own size, each output showing its own; the set
+    # stays as it is; then a third output is plugged in, of the first one's
+    # size, and a new set follows that shares the landscape page between the
+    # two landscape outputs, and the old files go.
     def test_sway_program_on_two_outputs(self):
-        # A known fault, not yet mended: after a first set of the right
-        # layout, GDK on sway soon reports the second output at 0,0 again, and
-        # the program redraws for that layout. Until that is understood this
-        # test would fail; it is kept, to be turned on with the fix.
-        self.skipTest("known fault: the second output's place is lost on sway")
         s = self.s
         s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode %dx%d position 0 0\n"
                "output HEADLESS-2 mode %dx%d position %d 0\n" % (WIDTH, HEIGHT, HEIGHT, WIDTH, WIDTH), outputs=2)
@@ -527,41 +527,58 @@ class DesktopTable(unittest.TestCase):
                     return f.read().splitlines()
             except FileNotFoundError:
                 return []
-        # The outputs' places reach the program a moment after the outputs
-        # (xdg-output): a first set may be drawn for a layout still without
-        # them; the place's arrival draws the set of the real layout.
-        layout = "|%dx%d+0+0=HEADLESS-1,%dx%d+%d+0=HEADLESS-2" % (WIDTH, HEIGHT, HEIGHT, WIDTH, WIDTH)
-        shot = os.path.join(s.root, "program-on-two-outputs.png")
+        shot = os.path.join(s.root, "program-on-outputs.png")
 
         def difference(box, path):
-            subprocess.run(["grim", shot], env=s.env, capture_output=True)
             with Image.open(shot) as a, Image.open(path) as b:
                 a, b = a.crop(box).convert("L"), b.convert("L")
                 return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
 
-        def shown_set():
-            # The set of the layout, each file at its size and each output
-            # showing its own page. A newer set of the same layout may
-            # replace the files while they are looked at: then look again.
+        def shown_set(outputs, pages, spanned):
+            # The set of the layout (each output's size, place and name), each
+            # file at its size and each output showing its own page. A newer
+            # set of the same layout may replace the files while they are
+            # looked at: then look again.
+            layout = "|" + ",".join("%dx%d+%d+%d=%s" % o for o in outputs)
             current = lines()
-            if len(current) != 4 or not current[0].endswith(layout):
+            if len(current) != len(pages) + 2 or not current[0].endswith(layout):
                 return None
             try:
-                for path, size in zip(current[1:], ((WIDTH, HEIGHT), (HEIGHT, WIDTH), (WIDTH + HEIGHT, WIDTH))):
+                for path, size in zip(current[1:], pages + [spanned]):
                     with Image.open(path) as im:
                         self.assertEqual(im.size, size, path)
-                if (difference((0, 0, WIDTH, HEIGHT), current[1]) < 6
-                        and difference((WIDTH, 0, WIDTH + HEIGHT, WIDTH), current[2]) < 6):
-                    return current
+                subprocess.run(["grim", shot], env=s.env, capture_output=True)
+                for w, h, x, y, _ in outputs:
+                    if difference((x, y, x + w, y + h), current[1 + pages.index((w, h))]) >= 6:
+                        return None
+                return current
             except FileNotFoundError:
-                pass
-            return None
-        key, landscape, portrait, spanned = S.wait_for("each output to show its own page of the layout", shown_set,
-                                                       timeout=240, step=0.5)
+                return None
+        # The outputs' places reach the program a moment after the outputs
+        # (xdg-output): a first set may be drawn for a layout still without
+        # them; the place's arrival draws the set of the real layout.
+        two = [(WIDTH, HEIGHT, 0, 0, "HEADLESS-1"), (HEIGHT, WIDTH, WIDTH, 0, "HEADLESS-2")]
+        first = S.wait_for("each output to show its own page of the layout",
+                           lambda: shown_set(two, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (WIDTH + HEIGHT, WIDTH)),
+                           timeout=240, step=0.5)
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
             shutil.copy(shot, os.path.join(keep, "program-on-two-outputs.png"))
-            shutil.copy(spanned, os.path.join(keep, "spanned-landscape-portrait.jpg"))
+            shutil.copy(first[3], os.path.join(keep, "spanned-landscape-portrait.jpg"))
+        # Nothing that sway or GTK does later moves the second output back to
+        # 0,0 in the program's eyes: the set stays.
+        time.sleep(STEADY_WAIT)
+        self.assertEqual(lines(), first)
+
+        x3 = WIDTH + HEIGHT + 100
+        for command in ("create_output", "output HEADLESS-3 mode %dx%d position %d 0" % (WIDTH, HEIGHT, x3)):
+            subprocess.run(s.as_desktop_user + ["swaymsg", command], env=s.env, capture_output=True, check=True,
+                           timeout=10)
+        three = two + [(WIDTH, HEIGHT, x3, 0, "HEADLESS-3")]
+        S.wait_for("a set for the third output too",
+                   lambda: shown_set(three, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (x3 + WIDTH, WIDTH)),
+                   timeout=120, step=0.5)
+        S.wait_for("the old set to be deleted", lambda: not any(os.path.exists(p) for p in first[1:]), 10)
 
     # Several monitors: a landscape monitor at 0,0 and a portrait one to its
     # right, each with a picture of its own, and the picture spanning both.

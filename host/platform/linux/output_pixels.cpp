@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "xdg-output-client.h"
+
 namespace selvary::desktop {
 namespace {
 
@@ -13,19 +15,30 @@ namespace {
 // needed.
 constexpr uint32_t kOutputVersion = 4;
 constexpr uint32_t kNameVersion = 4;
+// Version 1 has the logical place and size, all that is read here.
+constexpr uint32_t kXdgOutputVersion = 1;
 
 struct Output {
   wl_output* proxy = nullptr;
+  zxdg_output_v1* xdg = nullptr;
   int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
   OutputPixels seen;
   int modeWidth = 0, modeHeight = 0;
 };
 
+struct Globals {
+  std::vector<std::unique_ptr<Output>> outputs;
+  zxdg_output_manager_v1* xdgManager = nullptr;
+};
+
 void onGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                 int32_t transform) {
   auto* o = static_cast<Output*>(data);
-  o->seen.x = x;
-  o->seen.y = y;
+  // The xdg-output place, where there is one, is the place in the layout.
+  if (!o->seen.placed) {
+    o->seen.x = x;
+    o->seen.y = y;
+  }
   o->transform = transform;
 }
 
@@ -56,14 +69,47 @@ wl_output_listener outputListener() {
 }
 const wl_output_listener kOutputListener = outputListener();
 
+void onLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+  auto* o = static_cast<Output*>(data);
+  o->seen.x = x;
+  o->seen.y = y;
+  o->seen.placed = true;
+}
+
+void onLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  auto* o = static_cast<Output*>(data);
+  o->seen.logicalWidth = width;
+  o->seen.logicalHeight = height;
+}
+
+void onXdgDone(void*, zxdg_output_v1*) {}
+void onXdgName(void*, zxdg_output_v1*, const char*) {}
+void onXdgDescription(void*, zxdg_output_v1*, const char*) {}
+
+zxdg_output_v1_listener xdgOutputListener() {
+  zxdg_output_v1_listener l{};
+  l.logical_position = onLogicalPosition;
+  l.logical_size = onLogicalSize;
+  l.done = onXdgDone;
+  l.name = onXdgName;
+  l.description = onXdgDescription;
+  return l;
+}
+const zxdg_output_v1_listener kXdgOutputListener = xdgOutputListener();
+
 void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+  auto* globals = static_cast<Globals*>(data);
+  if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+    globals->xdgManager = static_cast<zxdg_output_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, kXdgOutputVersion));
+    return;
+  }
   if (std::strcmp(interface, wl_output_interface.name) != 0) return;
-  auto* outputs = static_cast<std::vector<std::unique_ptr<Output>>*>(data);
   auto o = std::make_unique<Output>();
   uint32_t bound = version < kOutputVersion ? version : kOutputVersion;
   o->proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound));
   wl_output_add_listener(o->proxy, &kOutputListener, o.get());
-  outputs->push_back(std::move(o));
+  globals->outputs.push_back(std::move(o));
 }
 
 void onGlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -81,10 +127,18 @@ std::vector<OutputPixels> waylandOutputs(GdkDisplay* display) {
   auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(wl));
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
   wl_registry* registry = wl_display_get_registry(wrapped);
-  std::vector<std::unique_ptr<Output>> outputs;
-  wl_registry_add_listener(registry, &kRegistryListener, &outputs);
-  // The first round trip brings the globals, the second each output's state.
+  Globals globals;
+  std::vector<std::unique_ptr<Output>>& outputs = globals.outputs;
+  wl_registry_add_listener(registry, &kRegistryListener, &globals);
+  // The first round trip brings the globals, the second each output's state
+  // and place.
   wl_display_roundtrip_queue(wl, queue);
+  if (globals.xdgManager) {
+    for (const auto& o : outputs) {
+      o->xdg = zxdg_output_manager_v1_get_xdg_output(globals.xdgManager, o->proxy);
+      zxdg_output_v1_add_listener(o->xdg, &kXdgOutputListener, o.get());
+    }
+  }
   wl_display_roundtrip_queue(wl, queue);
 
   for (const auto& o : outputs) {
@@ -97,7 +151,11 @@ std::vector<OutputPixels> waylandOutputs(GdkDisplay* display) {
     p.height = turned ? o->modeWidth : o->modeHeight;
     out.push_back(p);
   }
-  for (const auto& o : outputs) wl_output_destroy(o->proxy);
+  for (const auto& o : outputs) {
+    if (o->xdg) zxdg_output_v1_destroy(o->xdg);
+    wl_output_destroy(o->proxy);
+  }
+  if (globals.xdgManager) zxdg_output_manager_v1_destroy(globals.xdgManager);
   wl_registry_destroy(registry);
   wl_proxy_wrapper_destroy(wrapped);
   wl_event_queue_destroy(queue);
@@ -107,8 +165,8 @@ std::vector<OutputPixels> waylandOutputs(GdkDisplay* display) {
 const OutputPixels* outputOf(const std::vector<OutputPixels>& outputs, GdkMonitor* monitor, int index, int count) {
   // GDK makes a monitor for each output in the order the registry announces
   // them, the order they are listed here: with as many of each, the index
-  // tells. wlroots compositors (sway) place every output at 0,0 in its own
-  // description, so a position alone cannot.
+  // tells. Compositors without xdg-output give every output the place 0,0
+  // (wlroots), so a position alone cannot.
   if (static_cast<int>(outputs.size()) == count && index < count) return &outputs[index];
   GdkRectangle at;
   gdk_monitor_get_geometry(monitor, &at);

@@ -14,8 +14,13 @@ namespace selvary::desktop {
 
 struct OutputPixels {
   std::string name;  // the connector ("DP-1"); empty before wl_output 4
-  int x = 0;         // the output's place in the compositor's space
+  // The output's place in the compositor's space, from xdg-output where the
+  // compositor has it (wl_output's own is 0,0 on wlroots).
+  int x = 0;
   int y = 0;
+  bool placed = false;  // x and y came from xdg-output
+  int logicalWidth = 0;  // xdg-output's size in the compositor's space; 0 unknown
+  int logicalHeight = 0;
   int width = 0;     // the current mode, turned as the output is turned
   int height = 0;
   int quarterTurns = 0;

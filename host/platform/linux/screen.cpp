@@ -27,11 +27,20 @@ Monitor readMonitor(GdkDisplay* display, int index, const std::vector<OutputPixe
   gdk_monitor_get_geometry(monitor, &r);
   m.x = r.x;
   m.y = r.y;
+  int logicalWidth = r.width;
   if (const OutputPixels* o = outputOf(outputs, monitor, index, gdk_display_get_n_monitors(display))) {
     m.name = o->name;
     m.width = o->width;
     m.height = o->height;
     m.rotation = o->quarterTurns;
+    // GTK 3 on wlroots compositors now and then takes wl_output's 0,0 over
+    // the xdg-output place it had; the compositor's own answer, read just
+    // now, is the one that holds.
+    if (o->placed) {
+      m.x = o->x;
+      m.y = o->y;
+    }
+    if (o->logicalWidth > 0) logicalWidth = o->logicalWidth;
   } else {
     // X11: the geometry is in device pixels already (scale 1), or in
     // logical ones with an integer scale.
@@ -45,7 +54,7 @@ Monitor readMonitor(GdkDisplay* display, int index, const std::vector<OutputPixe
     const char* model = gdk_monitor_get_model(monitor);
     m.name = model ? model : "";
   }
-  m.scale = r.width > 0 ? std::round(double(m.width) / r.width * kScaleStep) / kScaleStep : 1;
+  m.scale = logicalWidth > 0 ? std::round(double(m.width) / logicalWidth * kScaleStep) / kScaleStep : 1;
   return m;
 }
 
