@@ -529,9 +529,13 @@ class DesktopTable(unittest.TestCase):
                 return []
         shot = os.path.join(s.root, "program-on-outputs.png")
 
-        def difference(box, path):
+        def difference(output, path):
+            # The output as it shows, at its own pixels whatever its scale.
+            subprocess.run(["grim", "-o", output, shot], env=s.env, capture_output=True)
             with Image.open(shot) as a, Image.open(path) as b:
-                a, b = a.crop(box).convert("L"), b.convert("L")
+                a, b = a.convert("L"), b.convert("L")
+                if a.size != b.size:
+                    return 255
                 return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
 
         def shown_set(outputs, pages, spanned):
@@ -539,7 +543,7 @@ class DesktopTable(unittest.TestCase):
             # file at its size and each output showing its own page. A newer
             # set of the same layout may replace the files while they are
             # looked at: then look again.
-            layout = "|" + ",".join("%dx%d+%d+%d=%s" % o for o in outputs)
+            layout = "|" + ",".join("%dx%d+%d+%d%s=%s" % o for o in outputs)
             current = lines()
             if len(current) != len(pages) + 2 or not current[0].endswith(layout):
                 return None
@@ -547,9 +551,8 @@ class DesktopTable(unittest.TestCase):
                 for path, size in zip(current[1:], pages + [spanned]):
                     with Image.open(path) as im:
                         self.assertEqual(im.size, size, path)
-                subprocess.run(["grim", shot], env=s.env, capture_output=True)
-                for w, h, x, y, _ in outputs:
-                    if difference((x, y, x + w, y + h), current[1 + pages.index((w, h))]) >= 6:
+                for w, h, _, _, _, name in outputs:
+                    if difference(name, current[1 + pages.index((w, h))]) >= 6:
                         return None
                 return current
             except FileNotFoundError:
@@ -557,14 +560,13 @@ class DesktopTable(unittest.TestCase):
         # The outputs' places reach the program a moment after the outputs
         # (xdg-output): a first set may be drawn for a layout still without
         # them; the place's arrival draws the set of the real layout.
-        two = [(WIDTH, HEIGHT, 0, 0, "HEADLESS-1"), (HEIGHT, WIDTH, WIDTH, 0, "HEADLESS-2")]
+        two = [(WIDTH, HEIGHT, 0, 0, "", "HEADLESS-1"), (HEIGHT, WIDTH, WIDTH, 0, "", "HEADLESS-2")]
         first = S.wait_for("each output to show its own page of the layout",
                            lambda: shown_set(two, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (WIDTH + HEIGHT, WIDTH)),
                            timeout=240, step=0.5)
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
-            shutil.copy(shot, os.path.join(keep, "program-on-two-outputs.png"))
-            shutil.copy(first[3], os.path.join(keep, "spanned-landscape-portrait.jpg"))
+            subprocess.run(["grim", os.path.join(keep, "program-on-two-outputs.png")], env=s.env, capture_output=True)
         # Nothing that sway or GTK does later moves the second output back to
         # 0,0 in the program's eyes: the set stays.
         time.sleep(STEADY_WAIT)
@@ -574,11 +576,26 @@ class DesktopTable(unittest.TestCase):
         for command in ("create_output", "output HEADLESS-3 mode %dx%d position %d 0" % (WIDTH, HEIGHT, x3)):
             subprocess.run(s.as_desktop_user + ["swaymsg", command], env=s.env, capture_output=True, check=True,
                            timeout=10)
-        three = two + [(WIDTH, HEIGHT, x3, 0, "HEADLESS-3")]
-        S.wait_for("a set for the third output too",
-                   lambda: shown_set(three, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (x3 + WIDTH, WIDTH)),
-                   timeout=120, step=0.5)
+        three = two + [(WIDTH, HEIGHT, x3, 0, "", "HEADLESS-3")]
+        second = S.wait_for("a set for the third output too",
+                            lambda: shown_set(three, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (x3 + WIDTH, WIDTH)),
+                            timeout=120, step=0.5)
         S.wait_for("the old set to be deleted", lambda: not any(os.path.exists(p) for p in first[1:]), 10)
+
+        # Mixed scales: the portrait output at scale 2 takes half its logical
+        # room (360 x 640); its page is still drawn at its 720 x 1280 pixels.
+        subprocess.run(s.as_desktop_user + ["swaymsg", "output HEADLESS-2 scale 2"], env=s.env,
+                       capture_output=True, check=True, timeout=10)
+        scaled = [two[0], (HEIGHT, WIDTH, WIDTH, 0, "*2", "HEADLESS-2"), three[2]]
+        # The spanned picture (which sway does not use) is drawn at the
+        # highest scale: the logical layout, 3380 x 720, twice over.
+        S.wait_for("a set for the scaled output",
+                   lambda: shown_set(scaled, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (2 * (x3 + WIDTH), 2 * HEIGHT)),
+                   timeout=120, step=0.5)
+        if keep:
+            subprocess.run(["grim", os.path.join(keep, "program-on-three-outputs-mixed-scales.png")], env=s.env,
+                           capture_output=True)
+        S.wait_for("the set before to be deleted", lambda: not any(os.path.exists(p) for p in second[1:]), 10)
 
     # Several monitors: a landscape monitor at 0,0 and a portrait one to its
     # right, each with a picture of its own, and the picture spanning both.
