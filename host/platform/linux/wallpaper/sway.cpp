@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,9 @@ constexpr std::uint32_t kSubscribe = 2;
 // follows every reload of the config.
 constexpr std::uint32_t kWorkspaceEvent = 0x80000000u;
 constexpr const char* kReloadChange = "\"change\": \"reload\"";
-// The reload watch waits this long per poll, then looks again.
-constexpr int kEventPollMs = 60000;
+// The reload watch sleeps until sway says something or goes away: an idle
+// program wakes for nothing.
+constexpr int kWaitForEver = -1;
 // Large enough for any answer to one command.
 constexpr std::uint32_t kMaxReply = 1 << 20;
 constexpr int kTimeoutSeconds = 10;
@@ -155,8 +157,8 @@ void listenForReloads(std::string socketPath) {
   ReloadWatch& watch = reloadWatch();
   while (true) {
     pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, kEventPollMs);
-    if (ready == 0) continue;
+    int ready = poll(&p, 1, kWaitForEver);
+    if (ready < 0 && errno == EINTR) continue;
     // sway went away: its next start sets its own background.
     if (ready < 0 || !readMessage(fd, type, payload, why)) break;
     if (type != kWorkspaceEvent || payload.find(kReloadChange) == std::string::npos) continue;
