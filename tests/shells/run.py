@@ -21,8 +21,11 @@ def main():
     started = time.monotonic()
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    passed = result.testsRun - failed - len(result.skipped)
+    known = len(result.expectedFailures)
+    passed = result.testsRun - failed - len(result.skipped) - known
     print("shells took %.0f s" % (time.monotonic() - started))
+    if known:
+        print("%d known fault(s) of the program, failing as expected (see the tests' notes)" % known)
     print("%d passed, %d failed, %d skipped" % (passed, failed, len(result.skipped)))
     sys.exit(0 if failed == 0 and result.testsRun > 0 else 1)
 

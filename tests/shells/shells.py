@@ -34,9 +34,6 @@ SHOW_WAIT = 40
 # included); the page moved by 30 pixels 4, by 20 pixels 3.4; the other
 # monitor's page 14.
 SAME_PAGE = 2
-# A strip along the edge where the shell draws its own panel, left out of the
-# comparison.
-PANEL = 80
 # "day|WxH+X+Y*scale=name,..." (scale only when not 1) the key of a set made for several monitors.
 MONITOR = re.compile(r"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)(?:\*([\d.]+))?(?:=(.*))?")
 

@@ -8,6 +8,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from PIL import Image
@@ -20,11 +21,19 @@ PORTRAIT = (1080, 1920)
 SHELL_WAIT = 60
 CALL_WAIT = 20
 SHOT_WAIT = 30
+# The overview's closing animation takes a quarter of a second.
+OVERVIEW_ANIMATION = 1
+# Left out at the top of the primary monitor, in logical pixels: the top bar
+# and, as root, the shell's warning banner, which stays while the session
+# sees no input.
+TOP_STRIP = 120
 # Mixed scales need Mutter's logical layout, where a monitor's place is in
 # logical pixels; it is an experimental feature of Mutter.
 LOGICAL_LAYOUT = "['scale-monitor-framebuffer']"
 # The landscape monitor at this scale in the mixed layout.
 MIXED_SCALE = 2.0
+# ApplyMonitorsConfig's method: for this session, not written to monitors.xml.
+TEMPORARY = 1
 # A logical monitor in DisplayConfig's GetCurrentState, as gdbus prints it.
 LOGICAL = re.compile(r"\((-?\d+), (-?\d+), ([\d.]+), (?:uint32 )?(\d+), (true|false), \[\('([^']*)'")
 
@@ -89,13 +98,6 @@ class GnomeShell:
         except (TimeoutError, RuntimeError) as e:
             raise AssertionError("GNOME Shell did not start (%s); exit %s; see %s" %
                                  (e, shell.poll(), os.path.join(self.procs.logs, "gnome-shell.log")))
-        # At start-up the shell shows the overview, which dims and shrinks the
-        # background; a user leaves it at once.
-        self.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Set",
-                  "org.gnome.Shell", "OverviewActive", "<false>")
-        S.wait_for("the overview to close", lambda: "false" in self.call(
-            "org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
-            "org.gnome.Shell", "OverviewActive"), CALL_WAIT, 0.5)
 
     def _read_bus(self):
         try:
@@ -129,10 +131,33 @@ class GnomeShell:
         return {m.group(6): (int(m.group(1)), int(m.group(2)), float(m.group(3)), m.group(5) == "true")
                 for m in LOGICAL.finditer(self.display_state())}
 
+    def apply_layout(self, logical_monitors):
+        """Lays the monitors out for this session only, as the display
+        settings do: [(connector, mode, x, y, scale, primary)]."""
+        serial = re.match(r"\(uint32 (\d+),", self.display_state()).group(1)
+        config = "[%s]" % ", ".join("(%d, %d, %s, 0, %s, [('%s', '%s', {})])" % (
+            x, y, repr(float(scale)), "true" if primary else "false", connector, mode)
+            for connector, mode, x, y, scale, primary in logical_monitors)
+        self.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                  "org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig", serial, str(TEMPORARY), config, "{}")
+
     def gsetting(self, key):
         return self.run(["gsettings", "get", "org.gnome.desktop.background", key]).stdout.strip()
 
+    def leave_overview(self):
+        """The shell opens the overview, which dims and shrinks the background,
+        once its start-up is done (a moment after it answers on the bus); a
+        user leaves it at once."""
+        prop = ("org.gnome.Shell", "/org/gnome/Shell")
+        if "true" not in self.call(*prop, "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"):
+            return
+        self.call(*prop, "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<false>")
+        S.wait_for("the overview to close", lambda: "false" in self.call(
+            *prop, "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"), CALL_WAIT, 0.5)
+        time.sleep(OVERVIEW_ANIMATION)
+
     def screenshot(self, path):
+        self.leave_overview()
         if os.path.exists(path):
             os.remove(path)
         out = self.run(["gnome-screenshot", "-f", path], timeout=SHOT_WAIT)
@@ -140,7 +165,7 @@ class GnomeShell:
             raise AssertionError("gnome-screenshot made no picture: %s" % out.stderr.strip())
 
 
-class GnomeCase(unittest.TestCase):
+class GnomeCase(S.Steps):
     """One shell for the class; logical_layout starts it with Mutter's
     logical layout."""
     logical_layout = False
@@ -173,7 +198,7 @@ class GnomeCase(unittest.TestCase):
         first = self.procs.start("selvary", [download], self.shell.env)
         self.assertEqual(first.wait(60), 0)
 
-    def check_shown(self, key, files, shot_name):
+    def check_pages(self, key, files, shot_name):
         """The settings name the spanned picture, and a screenshot of the
         layout shows each monitor's own page on its rectangle."""
         shell = self.shell
@@ -202,25 +227,30 @@ class GnomeCase(unittest.TestCase):
                    if any(p and (x, y) == (lx, ly) for lx, ly, _, p in layout.values())]
         monitors = [("%dx%d+%d+%d" % (w, h, x, y), rect(x, y, w, h, s, factor), H.page_for(files, w, h))
                     for _, w, h, x, y, s in program]
-        # The top bar stands along the top of the primary monitor.
+        top = round(TOP_STRIP * factor)
         diffs = H.wait_shown(shell.screenshot, shot, monitors,
-                             lambda name, r: (0, 0, r[2], H.PANEL) if name in primary else None)
+                             lambda name, r: (0, 0, r[2], top) if name in primary else None)
         kept = H.keep(shot, shot_name)
+        type(self).shown = (kept, {n: (r, (w, h)) for (n, r, _), (_, w, h, _, _, _) in zip(monitors, program)})
         for name, r, page in monitors:
             self.assertLess(diffs[name], H.SAME_PAGE, "%s at %s should show %s (screenshot %s)"
                             % (name, r, page, kept))
-        # The portrait monitor shows the portrait page whole: its listen code
-        # reads, to the same link as the landscape page's.
+
+    def check_codes(self):
+        """Each monitor's page is whole and sharp enough: its listen code
+        reads from the screen, to one link on every monitor. Each is read at
+        the monitor's own pixels (the screenshot is at the highest scale)."""
+        shot, monitors = self.shown
         with Image.open(shot) as im:
-            codes = {n: H.decode(im.crop((r[0], r[1], r[0] + r[2], r[1] + r[3]))) for n, r, _ in monitors}
+            codes = {n: H.decode(im.crop((r[0], r[1], r[0] + r[2], r[1] + r[3])).resize(size, Image.BILINEAR))
+                     for n, (r, size) in monitors.items()}
         links = set(codes.values())
-        self.assertEqual(len(links), 1, codes)
+        self.assertEqual(len(links), 1, "%s (screenshot %s)" % (codes, shot))
         self.assertRegex(links.pop() or "", r"^https://\S+#t=\d+$")
-        return kept
 
 
 class TwoMonitors(GnomeCase):
-    def test_each_monitor_shows_its_page(self):
+    def test_1_each_monitor_shows_its_page(self):
         self.start_program()
         key, files = H.wait_set(self.shell.data, 2, "two monitors")
         sizes = []
@@ -228,7 +258,36 @@ class TwoMonitors(GnomeCase):
             with Image.open(f) as im:
                 sizes.append(im.size)
         self.assertEqual(sorted(sizes[:-1]), sorted([LANDSCAPE, PORTRAIT]))
-        self.check_shown(key, files, "gnome-two-monitors.png")
+        self.check_pages(key, files, "gnome-two-monitors.png")
+
+    def test_2_the_listen_code_reads_on_each_monitor(self):
+        self.check_codes()
+
+
+class MixedScales(GnomeCase):
+    """The landscape monitor at scale 2, the portrait one at 1 beside it (in
+    logical pixels): the shell's screenshot is at the highest scale, so each
+    monitor's rectangle there is its page at that scale."""
+    logical_layout = True
+    name = "gnome-mixed"
+
+    def test_1_each_monitor_shows_its_page(self):
+        self.shell.apply_layout([("Meta-0", "%dx%d@60.000" % LANDSCAPE, 0, 0, MIXED_SCALE, True),
+                                 ("Meta-1", "%dx%d@60.000" % PORTRAIT, int(LANDSCAPE[0] / MIXED_SCALE), 0, 1, False)])
+        self.assertEqual(sorted(self.shell.logical_monitors().values()),
+                         [(0, 0, MIXED_SCALE, True), (int(LANDSCAPE[0] / MIXED_SCALE), 0, 1.0, False)])
+        self.start_program()
+        key, files = H.wait_set(self.shell.data, 2, "two monitors at scales 2 and 1")
+        self.check_pages(key, files, "gnome-mixed-scales.png")
+
+    # The program's fault, kept in view: the spanned picture is drawn at the
+    # highest scale, so the scale-1 monitor's page is in it enlarged twice,
+    # smoothed and then compressed, and the shell halves it again. Its listen
+    # code does not read (zbarimg), neither on screen nor in the spanned
+    # picture itself, while the page alone reads.
+    @unittest.expectedFailure
+    def test_2_the_listen_code_reads_on_each_monitor(self):
+        self.check_codes()
 
 
 if __name__ == "__main__":

@@ -17,6 +17,9 @@ from test_monitors import DUMMY, LANDSCAPE, PORTRAIT, PORTRAIT_MODE, XORG, XorgS
 
 SHELL_WAIT = 90
 CALL_WAIT = 20
+# Left out along the bottom of each screen: Plasma's panel (44 pixels high on
+# the first screen).
+PANEL = 80
 # Each desktop: its screen, that screen's geometry and its wallpaper, one a line.
 READ_DESKTOPS = r"""
 desktops().forEach(function (d) {
@@ -126,8 +129,7 @@ class Plasma(unittest.TestCase):
 
         shot = os.path.join(s.root, "plasma-two-screens.png")
         monitors = [(n, (x, y, w, h), H.page_for(files, w, h)) for n, w, h, x, y, _ in program]
-        # Plasma's panel stands along the bottom of a screen.
-        diffs = H.wait_shown(s.screenshot, shot, monitors, lambda name, r: (0, r[3] - H.PANEL, r[2], H.PANEL))
+        diffs = H.wait_shown(s.screenshot, shot, monitors, lambda name, r: (0, r[3] - PANEL, r[2], PANEL))
         kept = H.keep(shot, "plasma-two-screens.png")
         for name, r, page in monitors:
             self.assertLess(diffs[name], H.SAME_PAGE, "%s at %s should show %s (screenshot %s)"
