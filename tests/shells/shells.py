@@ -71,12 +71,34 @@ class Processes:
                 p.wait(STOP_WAIT)
             except subprocess.TimeoutExpired:
                 pass
-        # What left its group (a daemon of its own session) is still ours.
-        for pid, _, _, _ in S.descendants(os.getpid()):
-            S.terminate(pid)
-        for pid, _, _, _ in S.descendants(os.getpid()):
-            S.wait_exit(pid, STOP_WAIT)
+        # What left its group (a daemon of its own session, a service the bus
+        # started, an X server) is still ours: asked to end, then made to.
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            left = [pid for pid, _, _, _ in S.descendants(os.getpid())]
+            for pid in left:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            end = time.monotonic() + STOP_WAIT
+            for pid in left:
+                _wait_gone(pid, end)
         self.started = []
+
+
+def _wait_gone(pid, end):
+    """Waits until a process has ended, collecting it when it is ours (a
+    child, or an orphan we adopted)."""
+    while S.alive(pid) and time.monotonic() < end:
+        try:
+            os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            pass
+        time.sleep(0.1)
+    try:
+        os.waitpid(pid, os.WNOHANG)
+    except ChildProcessError:
+        pass
 
 
 def _signal_group(pid, sig):

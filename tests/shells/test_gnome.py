@@ -281,10 +281,11 @@ class MixedScales(GnomeCase):
         self.check_pages(key, files, "gnome-mixed-scales.png")
 
     # The program's fault, kept in view: the spanned picture is drawn at the
-    # highest scale, so the scale-1 monitor's page is in it enlarged twice,
-    # smoothed and then compressed, and the shell halves it again. Its listen
-    # code does not read (zbarimg), neither on screen nor in the spanned
-    # picture itself, while the page alone reads.
+    # highest scale, and the scale-1 monitor's page is in it enlarged twice
+    # with smoothing (it matches a bilinear enlargement of the page to a mean
+    # of 0.05); the shell halves it again. Its listen code then does not read
+    # (zbarimg), neither on screen nor in the spanned picture, while the page
+    # alone, and the page doubled pixel for pixel, read.
     @unittest.expectedFailure
     def test_2_the_listen_code_reads_on_each_monitor(self):
         self.check_codes()
