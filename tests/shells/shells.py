@@ -23,7 +23,7 @@ from test_monitors import decode  # noqa: E402
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(HERE, "..", "..", "build"))
 PROGRAM = os.path.abspath(os.path.join(BUILD, "selvary"))
 # Screenshots and logs of a run are kept here for a person to look at.
-KEEP = os.path.abspath(os.environ.get("SHELLS_KEEP", os.path.join(BUILD, "shells")))
+KEEP = os.path.abspath(os.environ.get("SHELLS_KEEP", os.path.join(HERE, "..", "..", "build", "shells")))
 RENDER_WAIT = 180
 STOP_WAIT = 5
 # How long a screenshot may take to settle on the pages (the shell fades the
@@ -46,7 +46,8 @@ class Processes:
     def __init__(self, logs):
         self.logs = logs
         self.started = []
-        os.makedirs(logs, exist_ok=True)
+        shutil.rmtree(logs, ignore_errors=True)
+        os.makedirs(logs)
         S.adopt_orphans()
 
     def start(self, name, args, env, **kw):
