@@ -5,7 +5,9 @@ usage: python3 tests/shells/run.py [pattern...]   (test_gnome.py, test_*.py)
 Each test starts its own buses, so this needs no session of its own.
 """
 
+import atexit
 import os
+import signal
 import sys
 import time
 import unittest
@@ -13,9 +15,20 @@ import unittest
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 
+import shells  # noqa: E402
+
+
+def stopped(signum, frame):
+    """Stopped from outside (a time limit, Ctrl-C): the desktops go too."""
+    shells.close_all()
+    os._exit(128 + signum)
+
 
 def main():
     patterns = sys.argv[1:] or ["test_*.py"]
+    atexit.register(shells.close_all)
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, stopped)
     suite = unittest.TestSuite(unittest.defaultTestLoader.discover(here, pattern=p, top_level_dir=here)
                                for p in patterns)
     started = time.monotonic()

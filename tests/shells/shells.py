@@ -28,7 +28,7 @@ RENDER_WAIT = 180
 STOP_WAIT = 5
 # How long a screenshot may take to settle on the pages (the shell fades the
 # new background in; a notice may cover a corner for a few seconds).
-SHOW_WAIT = 40
+SHOW_WAIT = 60
 # Mean difference (0..255, grey) between a monitor's rectangle on screen and its
 # page. Seen on GNOME Shell: the right page 0.2-0.5 (a notice over a corner
 # included); the page moved by 30 pixels 4, by 20 pixels 3.4; the other
@@ -36,6 +36,15 @@ SHOW_WAIT = 40
 SAME_PAGE = 2
 # "day|WxH+X+Y*scale=name,..." (scale only when not 1) the key of a set made for several monitors.
 MONITOR = re.compile(r"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)(?:\*([\d.]+))?(?:=(.*))?")
+
+
+# Every Processes not yet closed, for a runner that is stopped midway.
+OPEN = []
+
+
+def close_all():
+    for procs in list(OPEN):
+        procs.close()
 
 
 class Processes:
@@ -49,6 +58,7 @@ class Processes:
         shutil.rmtree(logs, ignore_errors=True)
         os.makedirs(logs)
         S.adopt_orphans()
+        OPEN.append(self)
 
     def start(self, name, args, env, **kw):
         log = open(os.path.join(self.logs, name + ".log"), "ab")
@@ -85,6 +95,8 @@ class Processes:
             for pid in left:
                 _wait_gone(pid, end)
         self.started = []
+        if self in OPEN:
+            OPEN.remove(self)
 
 
 def _wait_gone(pid, end):
@@ -185,19 +197,31 @@ def difference(shot, rect, page, leave_out=None):
 def wait_shown(take, shot_path, monitors, leave_out):
     """Takes screenshots (take(path)) until every monitor (name, rect, page)
     shows its page; returns {name: difference} of the last one, which stays at
-    shot_path."""
-    end = time.monotonic() + SHOW_WAIT
+    shot_path. Says how it went, and what a monitor showed instead."""
+    start = time.monotonic()
+    shots = 0
     while True:
         take(shot_path)
+        shots += 1
         with Image.open(shot_path) as shot:
             shot = shot.convert("RGB")
             diffs = {name: difference(shot, rect, page, leave_out(name, rect))
                      for name, rect, page in monitors}
-        if all(d < SAME_PAGE for d in diffs.values()) or time.monotonic() > end:
-            print("\n  " + ", ".join("%s differs from its page by %.2f" % kv for kv in diffs.items()),
+            wrong = {name: mean_colour(shot, rect) for name, rect, _ in monitors if diffs[name] >= SAME_PAGE}
+        done = not wrong or time.monotonic() > start + SHOW_WAIT
+        if done or shots == 1:
+            print("\n  screenshot %d after %.0f s: " % (shots, time.monotonic() - start) +
+                  ", ".join("%s differs from its page by %.2f" % kv for kv in diffs.items()) +
+                  "".join("; %s shows a mean colour of %s" % kv for kv in wrong.items()),
                   end=" ", file=sys.stderr)
+        if done:
             return diffs
         time.sleep(2)
+
+
+def mean_colour(shot, rect):
+    x, y, w, h = rect
+    return tuple(round(c) for c in ImageStat.Stat(shot.crop((x, y, x + w, y + h))).mean)
 
 
 def keep(path, name):
