@@ -125,6 +125,20 @@ def read_screen_code(path):
     return json.loads(r.stdout)
 
 
+def phone_reads(path, link):
+    """How many of a simulated phone's frames of a picture's listen code read
+    as `link` (tests/web/listen/phone-photo.mjs): a phone about 35 cm from a
+    27-inch monitor, framing a square twice the card's code tile."""
+    with Image.open(path) as im:
+        w, h = im.size
+    tile = 248 * card_box(w, h)[2] / 1620
+    with rgba_file(path) as (name, w, h):
+        r = subprocess.run(["node", os.path.join(ROOT, "tests/web/listen/phone-photo-cli.mjs"), name, str(w), str(h),
+                            str(round(2 * tile)), link], capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    return json.loads(r.stdout)
+
+
 class Render(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -187,6 +201,21 @@ class Render(unittest.TestCase):
         # version-11 codes at 2 pixels a module whose middle alignment pattern
         # lies under the portrait (it reads them once that pattern is restored),
         # although their module grid matches the code pixel for pixel.
+
+    # Known fault: at 2560 × 1440 the card's module (1.29 pixels for codes of
+    # 61 to 73 modules) is rounded down to 1 pixel, and no frame of a phone
+    # photo of those days reads; the days with 2-pixel modules do. Remove the
+    # decorator once the code is drawn at least at the card's module size.
+    @unittest.expectedFailure
+    def test_listen_code_reads_in_a_phone_photo_at_2560x1440(self):
+        out = tempfile.mkdtemp(prefix="phone-", dir=self.out)
+        r = self.render("--date", WEEK_START, "--days", "7", "--size", "2560x1440", "-o", out, "--timings")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        unread = []
+        for x in json.loads(r.stdout):
+            if phone_reads(x["file"], x["link"])["read"] == 0:
+                unread.append(x["date"])
+        self.assertEqual(unread, [])
 
     def test_bad_requests_fail_clearly(self):
         cases = [
