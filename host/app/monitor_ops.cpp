@@ -11,13 +11,17 @@ namespace selvary {
 
 void useMonitors(CycleOps& ops) {
   ops.monitors = desktop::monitors;
-  ops.compose = [](const Layout& layout, const PagePictures& pages) {
-    SpannedPicture picture = composeSpanned(layout, pages);
-    if (!picture.failure.empty()) return RenderResult::failed(picture.failure);
-    RenderResult r;
-    r.jpeg = std::move(picture.jpeg);
-    return r;
-  };
+  // The desktops that take a picture per monitor never read a picture of
+  // the whole layout: it is not made for them.
+  if (wallpaperTakesSpanned()) {
+    ops.compose = [](const Layout& layout, const PagePictures& pages) {
+      SpannedPicture picture = composeSpanned(layout, pages);
+      if (!picture.failure.empty()) return RenderResult::failed(picture.failure);
+      RenderResult r;
+      r.jpeg = std::move(picture.jpeg);
+      return r;
+    };
+  }
   ops.setWallpapers = [](const PictureSet& pictures) {
     WallpaperSet set;
     for (const PlacedPicture& p : pictures.monitors) {

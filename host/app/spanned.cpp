@@ -57,10 +57,16 @@ SpannedPicture composeSpanned(const Layout& layout, const PagePictures& pages) {
       gdk_pixbuf_copy_area(page.get(), 0, 0, place.width, place.height, out.get(), place.x, place.y);
       continue;
     }
-    double sx = double(place.width) / gdk_pixbuf_get_width(page.get());
-    double sy = double(place.height) / gdk_pixbuf_get_height(page.get());
+    const int pw = gdk_pixbuf_get_width(page.get()), ph = gdk_pixbuf_get_height(page.get());
+    double sx = double(place.width) / pw;
+    double sy = double(place.height) / ph;
+    // A monitor of a lower scale than the picture's shows its rectangle
+    // shrunk by the same whole factor: each pixel repeated comes back as
+    // that pixel, the listen code's edges as sharp as on the page. Smoothed,
+    // they would come back grey.
+    const bool whole = place.width % pw == 0 && place.height % ph == 0 && place.width / pw == place.height / ph;
     gdk_pixbuf_scale(page.get(), out.get(), place.x, place.y, place.width, place.height, place.x, place.y, sx, sy,
-                     GDK_INTERP_BILINEAR);
+                     whole ? GDK_INTERP_NEAREST : GDK_INTERP_BILINEAR);
   }
   gchar* buffer = nullptr;
   gsize size = 0;

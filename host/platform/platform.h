@@ -26,6 +26,10 @@ struct WallpaperResult {
 // desktop's shell to come up, which the UI thread should not.
 WallpaperResult setWallpaper(const std::string& path);
 bool wallpaperNeedsUiThread();
+// Whether the session's desktop shows one picture of the whole layout on
+// several monitors (the GNOME family, Cinnamon, MATE): only then is that
+// picture worth making.
+bool wallpaperTakesSpanned();
 
 // Several monitors: each monitor's own picture, named by the monitor's
 // connector and found by its place in the layout (the layout's units), and

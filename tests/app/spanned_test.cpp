@@ -49,6 +49,11 @@ class Picture {
     if (pixbuf_) g_object_unref(pixbuf_);
   }
   bool ok() const { return pixbuf_; }
+  int grey(int x, int y) const {
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) +
+                      x * gdk_pixbuf_get_n_channels(pixbuf_);
+    return (p[0] + p[1] + p[2]) / 3;
+  }
   int width() const { return gdk_pixbuf_get_width(pixbuf_); }
   int height() const { return gdk_pixbuf_get_height(pixbuf_); }
   // Within JPEG's error of the colour.
@@ -100,6 +105,45 @@ TEST(Spanned, APageOnALowerScaleMonitorIsEnlargedWhole) {
   EXPECT_TRUE(p.is(3840 + 1420, 900, kBlue));
   EXPECT_TRUE(p.is(3840 + 1460, 900, kRed));
   EXPECT_TRUE(p.is(3850, 1900, kGround));
+}
+
+// Upright stripes two pixels wide, black and white: the edges of a listen
+// code's modules.
+std::string stripes(int w, int h) {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+  for (int y = 0; y < h; ++y) {
+    guchar* row = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p);
+    for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = (x / 2) % 2 ? 255 : 0;
+  }
+  gchar* buf;
+  gsize size;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(p, &buf, &size, "jpeg", nullptr, "quality", "95", nullptr));
+  std::string out(buf, size);
+  g_free(buf);
+  g_object_unref(p);
+  return out;
+}
+
+TEST(Spanned, ALowerScaleMonitorShowsItsPageAsSharpAsDrawn) {
+  // The stripes' page on the scale-1 monitor is doubled in the picture; the
+  // monitor shows that rectangle halved. Halved again here (each 2 x 2 block
+  // averaged), it must give the stripes back, not a grey smear.
+  Layout layout{{"A", 0, 0, 1920, 1080}, {"B", 1920, 0, 2880, 1800, 2}};
+  PagePictures pages{{{1920, 1080}, stripes(1920, 1080)}, {{2880, 1800}, page(2880, 1800, kBlue, kRed)}};
+  SpannedPicture s = composeSpanned(layout, pages);
+  ASSERT_EQ(s.failure, "");
+  Picture p(s.jpeg);
+  ASSERT_TRUE(p.ok());
+  double error = 0;
+  int count = 0;
+  for (int y = 500; y < 520; ++y) {
+    for (int x = 800; x < 1000; ++x) {
+      int sum = p.grey(2 * x, 2 * y) + p.grey(2 * x + 1, 2 * y) + p.grey(2 * x, 2 * y + 1) + p.grey(2 * x + 1, 2 * y + 1);
+      error += std::abs(sum / 4 - ((x / 2) % 2 ? 255 : 0));
+      ++count;
+    }
+  }
+  EXPECT_LT(error / count, 12);
 }
 
 TEST(Spanned, AMissingOrBrokenPageIsAFailure) {

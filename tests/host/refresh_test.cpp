@@ -1085,6 +1085,24 @@ TEST(CycleMonitors, APagePerSizeThenTheSpannedPictureAllRecorded) {
   EXPECT_TRUE(fs::exists(d.file(d.now, 2)));
 }
 
+// Desktops that take a picture per monitor get no picture of the whole
+// layout: none is made, written or recorded.
+TEST(CycleMonitors, WithoutComposeOnlyThePagesAreMadeAndRecorded) {
+  MonitorDesk d;
+  CycleOps ops = d.monitorOps();
+  ops.compose = nullptr;
+  Cycle cycle(ops);
+  cycle.check(false);
+  d.answerPage("landscape");
+  d.answerPage("portrait");
+  const std::string p0 = d.file(d.now, 0), p1 = d.file(d.now, 1);
+  ASSERT_EQ(d.sets.size(), 1u);
+  EXPECT_TRUE(d.sets[0].spanned.empty());
+  EXPECT_EQ(d.sets[0].monitors.size(), 3u);
+  EXPECT_FALSE(fs::exists(d.file(d.now, 2)));
+  EXPECT_EQ(readFile(d.folder / "showing.txt"), layoutKey(d.date(), d.layout) + "\n" + p0 + "\n" + p1);
+}
+
 TEST(CycleMonitors, AFailedPageAppliesNothingAndAFailedSpannedPictureLeavesThePages) {
   MonitorDesk d;
   Cycle cycle(d.monitorOps());

@@ -538,17 +538,19 @@ class DesktopTable(unittest.TestCase):
                     return 255
                 return sum(abs(x - y) for x, y in zip(a.getdata(), b.getdata())) / (a.width * a.height)
 
-        def shown_set(outputs, pages, spanned):
+        def shown_set(outputs, pages):
             # The set of the layout (each output's size, place and name), each
             # file at its size and each output showing its own page. A newer
             # set of the same layout may replace the files while they are
             # looked at: then look again.
             layout = "|" + ",".join("%dx%d+%d+%d%s=%s" % o for o in outputs)
             current = lines()
-            if len(current) != len(pages) + 2 or not current[0].endswith(layout):
+            # sway takes a picture per output: no picture of the whole
+            # layout is made for it.
+            if len(current) != len(pages) + 1 or not current[0].endswith(layout):
                 return None
             try:
-                for path, size in zip(current[1:], pages + [spanned]):
+                for path, size in zip(current[1:], pages):
                     with Image.open(path) as im:
                         self.assertEqual(im.size, size, path)
                 for w, h, _, _, _, name in outputs:
@@ -562,7 +564,7 @@ class DesktopTable(unittest.TestCase):
         # them; the place's arrival draws the set of the real layout.
         two = [(WIDTH, HEIGHT, 0, 0, "", "HEADLESS-1"), (HEIGHT, WIDTH, WIDTH, 0, "", "HEADLESS-2")]
         first = S.wait_for("each output to show its own page of the layout",
-                           lambda: shown_set(two, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (WIDTH + HEIGHT, WIDTH)),
+                           lambda: shown_set(two, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)]),
                            timeout=240, step=0.5)
         keep = os.environ.get("SELVARY_SHOTS")
         if keep:
@@ -578,7 +580,7 @@ class DesktopTable(unittest.TestCase):
                            timeout=10)
         three = two + [(WIDTH, HEIGHT, x3, 0, "", "HEADLESS-3")]
         second = S.wait_for("a set for the third output too",
-                            lambda: shown_set(three, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (x3 + WIDTH, WIDTH)),
+                            lambda: shown_set(three, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)]),
                             timeout=120, step=0.5)
         S.wait_for("the old set to be deleted", lambda: not any(os.path.exists(p) for p in first[1:]), 10)
 
@@ -587,10 +589,7 @@ class DesktopTable(unittest.TestCase):
         subprocess.run(s.as_desktop_user + ["swaymsg", "output HEADLESS-2 scale 2"], env=s.env,
                        capture_output=True, check=True, timeout=10)
         scaled = [two[0], (HEIGHT, WIDTH, WIDTH, 0, "*2", "HEADLESS-2"), three[2]]
-        # The spanned picture (which sway does not use) is drawn at the
-        # highest scale: the logical layout, 3380 x 720, twice over.
-        S.wait_for("a set for the scaled output",
-                   lambda: shown_set(scaled, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)], (2 * (x3 + WIDTH), 2 * HEIGHT)),
+        S.wait_for("a set for the scaled output", lambda: shown_set(scaled, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)]),
                    timeout=120, step=0.5)
         if keep:
             subprocess.run(["grim", os.path.join(keep, "program-on-three-outputs-mixed-scales.png")], env=s.env,

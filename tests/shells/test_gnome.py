@@ -232,17 +232,20 @@ class GnomeCase(S.Steps):
                              lambda name, r: (0, 0, r[2], top) if name in primary else None)
         kept = H.keep(shot, shot_name)
         type(self).shown = (kept, {n: (r, (w, h)) for (n, r, _), (_, w, h, _, _, _) in zip(monitors, program)})
+        type(self).spanned = spanned
         for name, r, page in monitors:
             self.assertLess(diffs[name], H.SAME_PAGE, "%s at %s should show %s (screenshot %s)"
                             % (name, r, page, kept))
 
-    def check_codes(self):
+    def check_codes(self, picture=None):
         """Each monitor's page is whole and sharp enough: its listen code
-        reads from the screen, to one link on every monitor. Each is read at
-        the monitor's own pixels (the screenshot is at the highest scale)."""
+        reads from the screen (or from `picture`, laid out as the screenshot
+        is), to one link on every monitor. Each is read at the monitor's own
+        pixels (the screenshot is at the highest scale)."""
         shot, monitors = self.shown
-        with Image.open(shot) as im:
-            codes = {n: H.decode(im.crop((r[0], r[1], r[0] + r[2], r[1] + r[3])).resize(size, Image.BILINEAR))
+        with Image.open(picture or shot) as im:
+            # Each block of the screenshot's enlargement back to one pixel.
+            codes = {n: H.decode(im.crop((r[0], r[1], r[0] + r[2], r[1] + r[3])).resize(size, Image.BOX))
                      for n, (r, size) in monitors.items()}
         links = set(codes.values())
         self.assertEqual(len(links), 1, "%s (screenshot %s)" % (codes, shot))
@@ -280,14 +283,19 @@ class MixedScales(GnomeCase):
         key, files = H.wait_set(self.shell.data, 2, "two monitors at scales 2 and 1")
         self.check_pages(key, files, "gnome-mixed-scales.png")
 
-    # The program's fault, kept in view: the spanned picture is drawn at the
-    # highest scale, and the scale-1 monitor's page is in it enlarged twice
-    # with smoothing (it matches a bilinear enlargement of the page to a mean
-    # of 0.05); the shell halves it again. Its listen code then does not read
-    # (zbarimg), neither on screen nor in the spanned picture, while the page
-    # alone, and the page doubled pixel for pixel, read.
+    # The spanned picture is drawn at the highest scale: the scale-1
+    # monitor's page is in it doubled, pixel for pixel, so that halved again
+    # it is the page. Smoothed when doubled, its listen code no longer read.
+    def test_2_the_spanned_picture_gives_each_monitor_a_code_that_reads(self):
+        self.check_codes(self.spanned)
+
+    # What the shell shows is another matter, not seen here: the screenshot
+    # of a mixed layout is made at the highest scale, and the shell enlarges
+    # the scale-1 monitor into it with smoothing of its own (the code there is
+    # softer than in the spanned picture), so the monitor's own pixels cannot
+    # be told from it. The code does not read from that screenshot.
     @unittest.expectedFailure
-    def test_2_the_listen_code_reads_on_each_monitor(self):
+    def test_3_the_listen_code_reads_on_each_monitor_in_the_screenshot(self):
         self.check_codes()
 
 

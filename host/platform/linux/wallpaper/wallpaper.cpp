@@ -32,6 +32,12 @@ WallpaperSupport wallpaperSupport() {
   return {f != Family::other || wallpaper::gnomeKeysInstalled(), desktopName(f)};
 }
 
+bool wallpaperTakesSpanned() {
+  // Xfce, KDE and sway take a picture per monitor, LXQt the first one's.
+  Family f = family();
+  return f != Family::xfce && f != Family::kde && f != Family::sway && f != Family::lxqt;
+}
+
 bool wallpaperNeedsUiThread() {
   // Only KDE's script, LXQt's command and sway's socket go without GSettings
   // or GDK.
