@@ -39,5 +39,5 @@ test-app: host
 TEST_TARGETS += test-app
 
 test-e2e: host
-	dbus-run-session -- $(PYTHON) tests/e2e/run.py
+	$(PYTHON) tests/e2e/run.py
 TEST_TARGETS += test-e2e

@@ -2,6 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <string>
+#include <vector>
+
 #include "app/app_id.h"
 #include "platform/linux/ui_thread.h"
 
@@ -29,6 +32,16 @@ const char* const kActions[] = {kListenAction, kShowAgainAction, kStopAction, kR
 struct Instance::Impl {
   GApplication* app = nullptr;
   std::function<void(const std::string&, const std::string&, const Answer&)> onAction;
+  // Commands that came while the program was still starting (the name is
+  // owned early, the handler is set once the rest is up): they wait for the
+  // handler instead of being turned away as if another command were running.
+  // Only touched on the UI thread.
+  struct Waiting {
+    std::string action;
+    std::string startupId;
+    GDBusMethodInvocation* invocation = nullptr;  // null for a plain action
+  };
+  std::vector<Waiting> waiting;
   GDBusConnection* bus = nullptr;
   GDBusNodeInfo* commands = nullptr;
   guint registration = 0;
@@ -38,7 +51,11 @@ namespace {
 
 void onActivate(GSimpleAction* action, GVariant* parameter, gpointer data) {
   auto* impl = static_cast<Instance::Impl*>(data);
-  if (!impl->onAction) return;
+  if (!impl->onAction) {
+    impl->waiting.push_back({g_action_get_name(G_ACTION(action)),
+                             parameter ? g_variant_get_string(parameter, nullptr) : "", nullptr});
+    return;
+  }
   // On the next turn of the loop: the caller's answer is queued when this
   // handler returns, and stop or remove may end the process right after the
   // action is handed on (the end flushes what is queued).
@@ -58,10 +75,15 @@ void onCommandsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
     answered = true;
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", taken));
   };
-  if (g_strcmp0(method, kOfferMethod) == 0 && impl->onAction) {
+  if (g_strcmp0(method, kOfferMethod) == 0) {
     const gchar* action = nullptr;
     const gchar* startupId = nullptr;
     g_variant_get(parameters, "(&s&s)", &action, &startupId);
+    if (!impl->onAction) {
+      // Answered once the handler has the command.
+      impl->waiting.push_back({action, startupId, invocation});
+      return;
+    }
     impl->onAction(action, startupId, answer);
   }
   answer(false);
@@ -195,6 +217,18 @@ void Instance::flush() {
 void Instance::setHandler(
     std::function<void(const std::string& action, const std::string& startupId, const Answer& answer)> onAction) {
   impl_->onAction = std::move(onAction);
+  std::vector<Impl::Waiting> waiting;
+  waiting.swap(impl_->waiting);
+  for (const Impl::Waiting& w : waiting) {
+    GDBusMethodInvocation* invocation = w.invocation;
+    bool answered = false;
+    impl_->onAction(w.action, w.startupId, [invocation, &answered](bool taken) {
+      if (answered || !invocation) return;
+      answered = true;
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", taken));
+    });
+    if (!answered && invocation) g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+  }
 }
 
 }  // namespace selvary

@@ -1,23 +1,31 @@
 """Runs the end-to-end suites and ends with a plain count line.
 
-usage: dbus-run-session -- python3 tests/e2e/run.py [pattern...]
+usage: python3 tests/e2e/run.py [pattern...]
+
+It runs under a session bus of its own (see bus.py).
 
 Each pattern names test files (test_reach.py, test_*.py); none runs them all.
 """
 
 import os
+import subprocess
 import sys
 import time
 import unittest
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
+# Set once the suites run under their own session bus.
+OWN_BUS = "SELVARY_TEST_BUS"
 
 
 def main():
     patterns = sys.argv[1:] or ["test_*.py"]
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    if os.environ.get(OWN_BUS) != "1":
+        import bus
+        env = dict(os.environ, **{OWN_BUS: "1"})
+        sys.exit(subprocess.run(["dbus-run-session", "--config-file=" + bus.config_file(), "--",
+                                 sys.executable, *sys.argv], env=env).returncode)
     suite = unittest.TestSuite(unittest.defaultTestLoader.discover(here, pattern=p, top_level_dir=here)
                                for p in patterns)
     started = time.monotonic()

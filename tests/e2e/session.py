@@ -21,6 +21,8 @@ from datetime import datetime, timedelta, timezone
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from missing import missing  # noqa: E402,F401  (the test files use it through here)
 
+import bus  # noqa: E402
+
 IST = timezone(timedelta(hours=5, minutes=30))
 DATA_NAME = "Venrald Selvary"
 INSTALLED_NAME = "selvary"
@@ -222,7 +224,7 @@ class Session:
         })
         if own_bus or not env.get("DBUS_SESSION_BUS_ADDRESS"):
             self.bus = subprocess.Popen(
-                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                bus.daemon_command(),
                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
         self.env = env

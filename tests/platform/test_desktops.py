@@ -116,7 +116,7 @@ class Private:
         return p
 
     def bus(self, desktop_user=False):
-        p = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+        p = self.start(S.bus.daemon_command(), stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL, text=True, desktop_user=desktop_user)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = p.stdout.readline().strip()
 

@@ -7,10 +7,14 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
 from serverproc import BUILD
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import bus  # noqa: E402
 
 HOME_NAME = "Venrald Selvary"
 STATE = "showing.txt"
@@ -51,7 +55,7 @@ class DesktopSession:
         os.close(r)
         # Services the bus starts (the accessibility bus) keep to this session's home.
         bus_env = dict(os.environ, HOME=os.path.join(self.top, "home"), XDG_RUNTIME_DIR=runtime)
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=bus_env,
+        self.bus = subprocess.Popen(bus.daemon_command(), env=bus_env,
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = self.bus.stdout.readline().strip()
         self.env = {
