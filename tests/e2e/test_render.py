@@ -202,11 +202,10 @@ class Render(unittest.TestCase):
         # lies under the portrait (it reads them once that pattern is restored),
         # although their module grid matches the code pixel for pixel.
 
-    # Known fault: at 2560 × 1440 the card's module (1.29 pixels for codes of
-    # 61 to 73 modules) is rounded down to 1 pixel, and no frame of a phone
-    # photo of those days reads; the days with 2-pixel modules do. Remove the
-    # decorator once the code is drawn at least at the card's module size.
-    @unittest.expectedFailure
+    # At 2560 × 1440 the card's module is 1.29 pixels for codes of 61 to 73
+    # modules; rounded down to 1 pixel no frame of a phone photo read them.
+    # This week's such days are drawn at 2 pixels in a tile grown within the
+    # card's room, and every day must read in some frame.
     def test_listen_code_reads_in_a_phone_photo_at_2560x1440(self):
         out = tempfile.mkdtemp(prefix="phone-", dir=self.out)
         r = self.render("--date", WEEK_START, "--days", "7", "--size", "2560x1440", "-o", out, "--timings")

@@ -257,7 +257,7 @@ describe('the layout', () => {
     const B = {};
     for (const [quote, theme, size, capColour] of cases) {
       const { log, spot, slot } = await layout(quote, { theme });
-      assert.deepEqual(spot, { x: 1280, y: cardH - 390 });
+      assert.deepEqual({ x: spot.x, y: spot.y }, { x: 1280, y: cardH - 390 });
       assert.deepEqual(slot, { scanH: 84, pillGap: 12 });
       const first = textAt(log, 150).find((e) => fontIs(e, 'normal', 700));
       const lines = texts(log).filter((e) => fontIs(e, 'normal', 400) && e.fill === '#2a1d15');

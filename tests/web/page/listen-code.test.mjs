@@ -1,7 +1,9 @@
 // The listen code on finished wallpapers in headless Chromium: on common
 // landscape and portrait screens and for a week that holds every card style,
 // the code read from the JPEG's own pixels is the day's link, every module is
-// whole pixels of the rounded size, and zbar reads it too from 2 pixels a module.
+// whole pixels of the rounded size (or the next size up, where rounding lost a
+// third of the card's module and the card left room for it), and zbar reads it
+// too from 2 pixels a module.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -18,6 +20,11 @@ import { wideW } from '../../../web/src/card/frame.js';
 const screens = [[1366, 768], [1920, 1080], [2560, 1440], [3840, 2160], [1080, 1920], [1440, 2560]];
 // The card style turns daily: this week holds each of the seven once.
 const week = ['2026-12-14', '2026-12-15', '2026-12-16', '2026-12-17', '2026-12-18', '2026-12-19', '2026-12-20'];
+
+// Where this week's codes are drawn a whole pixel larger than rounding gives:
+// 1.29 pixels a module at these card scales, and every layout of these days
+// left room for the grown tile. Elsewhere the rounded size holds.
+const larger = { '2560x1440': [61, 65], '1440x2560': [61, 65] };
 
 // The card's module size in screen pixels, rounded, at least 1.
 function moduleFor(w, h, count) {
@@ -78,7 +85,8 @@ test('every screen, every card style: the code in the JPEG is the day\'s link, s
       const r = await P.page.evaluate(([w, h, d]) => window.renderAndRead(w, h, d), [w, h, iso]);
       assert.ok(r, `${label}: no code found`);
       assert.equal(r.data, link, label);
-      assert.equal(r.module, moduleFor(w, h, r.count), `${label}: module size`);
+      const up = larger[`${w}x${h}`]?.includes(r.count) ? 1 : 0;
+      assert.equal(r.module, moduleFor(w, h, r.count) + up, `${label}: module size`);
       // Every pixel of every module outside the portrait is on its side of
       // mid-grey: no smoothing, no JPEG smear, no half-pixel offset.
       assert.equal(r.mismatch, 0, `${label}: ${r.mismatch} of the module pixels disagree`);

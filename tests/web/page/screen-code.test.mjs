@@ -48,3 +48,60 @@ test('the code keeps the card tile\'s centre, whole pixels, and a tile just big 
   assert.ok(screenCodePlacement({ spot, count: 61 }, mapFor(1366, 768)).grow > 0);
   for (const count of [53, 57, 61, 65, 69, 73]) assert.equal(screenCodePlacement({ spot, count }, mapFor(1920, 1080)).grow, 0);
 });
+
+// Rooms a layout may leave around its tile (card units), and the module the
+// code gets in them. Where rounding loses a third of the card's module, the
+// next whole module is drawn if the grown tile fits the room; otherwise
+// everything stays as it was.
+const roomCases = [
+  { screen: [2560, 1440], counts: [61, 65, 69, 73], room: { left: 80, right: 40, up: 120 }, module: 2 },
+  { screen: [1440, 2560], counts: [61, 73], room: { left: 80, right: 40, up: 120 }, module: 2 },
+  // Only one side free: the tile grows that way alone.
+  { screen: [2560, 1440], counts: [61], room: { left: 0, right: 60, up: 60 }, module: 2 },
+  { screen: [2560, 1440], counts: [61], room: { left: 60, right: 0, up: 60 }, module: 2 },
+  // Too little room up, or sideways, or none at all.
+  { screen: [2560, 1440], counts: [73], room: { left: 80, right: 40, up: 100 }, module: 1 },
+  { screen: [2560, 1440], counts: [65], room: { left: 20, right: 40, up: 120 }, module: 1 },
+  { screen: [2560, 1440], counts: [61], room: { left: 0, right: 0, up: 0 }, module: 1 },
+  // 1.29 px here too, but the code at 2 px needs more than a layout leaves up.
+  { screen: [1920, 1080], counts: [53, 57], room: { left: 300, right: 40, up: 98 }, module: 1 },
+  { screen: [1080, 1920], counts: [53, 57], room: { left: 300, right: 40, up: 98 }, module: 1 },
+  // Rounding already gives at least the card's module: the room is not used.
+  { screen: [3840, 2160], counts: [61, 73], room: { left: 80, right: 40, up: 120 }, module: 2 },
+  { screen: [2560, 1440], counts: [53, 57], room: { left: 80, right: 40, up: 120 }, module: 2 },
+];
+
+test('a larger module in a tile grown within the layout\'s room, its bottom edge kept', () => {
+  for (const { screen: [w, h], counts: list, room, module } of roomCases) {
+    const map = mapFor(w, h);
+    const k = map.sx;
+    const card = { x: map.x0 + spot.x * map.sx, y: map.y0 + spot.y * map.sy, w: codeSize * map.sx, h: codeSize * map.sy };
+    for (const count of list) {
+      const label = `${w}x${h}, ${count} modules, room ${JSON.stringify(room)}`;
+      const p = screenCodePlacement({ spot, count, room }, map);
+      assert.equal(p.module, module, label);
+      if (p.module === screenCodePlacement({ spot, count }, map).module) {
+        assert.deepEqual(p, screenCodePlacement({ spot, count }, map), `${label}: as without room`);
+        continue;
+      }
+      assert.equal(p.grow, 0, `${label}: the caption stays`);
+      const { tile } = p;
+      assert.ok(Math.abs(tile.y + tile.h - (card.y + card.h)) < 1e-9, `${label}: bottom edge kept`);
+      assert.ok(tile.x <= card.x + 1e-9 && tile.x + tile.w >= card.x + card.w - 1e-9 && tile.y <= card.y, label);
+      assert.ok(tile.x >= card.x - room.left * map.sx - 1e-9, `${label}: past the left room`);
+      assert.ok(tile.x + tile.w <= card.x + card.w + room.right * map.sx + 1e-9, `${label}: past the right room`);
+      assert.ok(tile.y >= card.y - room.up * map.sy - 1e-9, `${label}: past the room above`);
+      assert.ok(Number.isInteger(p.x) && Number.isInteger(p.y) && p.width === count * p.module, label);
+      assert.ok(Math.abs(p.x + p.width / 2 - (tile.x + tile.w / 2)) <= 0.5, `${label}: centred across`);
+      assert.ok(Math.abs(p.y + p.width / 2 - (tile.y + tile.h / 2)) <= 0.5, `${label}: centred down`);
+      const margin = Math.min(p.x - tile.x, tile.x + tile.w - p.x - p.width, p.y - tile.y, tile.y + tile.h - p.y - p.width);
+      assert.ok(margin >= minMargin * k - 0.5, `${label}: margin ${margin}`);
+      // Grown by whole pixels, and no further than the larger code needs.
+      for (const [grown, side] of [[tile.w - card.w, card.w], [tile.h - card.h, card.h]]) {
+        assert.ok(Math.abs(grown - Math.round(grown)) < 1e-9, `${label}: whole pixels`);
+        assert.ok(side + grown - 1 < p.width + 2 * minMargin * k, `${label}: grew too far`);
+      }
+      assert.ok(Math.abs(p.logo / p.width - codeMetrics(count).g / codeMetrics(count).c) < 1e-12, `${label}: portrait share`);
+    }
+  }
+});

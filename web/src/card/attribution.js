@@ -34,6 +34,8 @@ export function attributionRise(ctx, quote, width) {
   return attributionTitle(ctx, quote, width).rise;
 }
 
+// Draws the block and answers where its widest line ends, so a layout can
+// tell how much room it left beside it.
 export function drawAttribution(ctx, quote, x, baseline, nameColour, textColour, width) {
   const bonus = wideFrame.attribBonus;
   const { lines, size, lineHeight, rise } = attributionTitle(ctx, quote, width);
@@ -43,11 +45,17 @@ export function drawAttribution(ctx, quote, x, baseline, nameColour, textColour,
   ctx.font = `500 ${nameSize + Math.max(0, bonus - 5)}px ${nameStack}`;
   ctx.fillStyle = nameColour;
   ctx.fillText(nameText, x, nameY);
+  let widest = ctx.measureText(nameText).width;
   ctx.font = titleFont(size);
   ctx.fillStyle = textColour;
-  lines.forEach((line, j) => ctx.fillText(line, x, nameY + 52 + bonus + j * lineHeight));
+  lines.forEach((line, j) => {
+    ctx.fillText(line, x, nameY + 52 + bonus + j * lineHeight);
+    widest = Math.max(widest, ctx.measureText(line).width);
+  });
   ctx.font = `400 ${dateBase + bonus}px ${sansStack}`;
   const when = shortenToWidth(datePlaceText(quote.talk), (t) => ctx.measureText(t).width, width);
   ctx.fillText(when, x, baseline + 92 + 2 * bonus);
+  widest = Math.max(widest, ctx.measureText(when).width);
   ctx.restore();
+  return x + widest;
 }

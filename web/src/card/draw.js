@@ -6,25 +6,33 @@ import { fitQuote, firstGrapheme } from './text.js';
 
 // Room kept below the quote block for the attribution: its gap plus a margin.
 const attributionRoom = attribGap + 40;
+// How far below its baseline a line's ink may reach, as a share of the
+// enlarged initial's size (the largest letter a line can hold).
+const descentShare = 0.3;
+const initialRatio = 1.42;
 const openMark = '\u201c';
 const closeMark = '\u201d';
 
 // Fits the quote into its box (sizes grown for the wide card) and draws it
-// with the context's alignment.
+// with the context's alignment. The fit comes back with `low`: the box's
+// bottom, which a quote that fits never passes, or where the descenders of
+// one too long for the box end.
 export function fitWideQuote(ctx, quote, fontFor, colour, x, width, top, bottom, lineHeight, largest = 96, smallest = 44) {
   const floor = Math.max(Math.round(smallest * wideFactor), wideMinSize);
   const cap = Math.max(Math.round(largest * wideFactor), floor);
   const low = bottom - attributionRoom;
   const fit = fitQuote(ctx, quote.text, fontFor, width, low - top, cap, floor, lineHeight);
   ctx.fillStyle = colour;
-  drawQuoteBlock(ctx, fit.lines, fit.size, lineHeight, x, top, low);
-  return fit;
+  const last = drawQuoteBlock(ctx, fit.lines, fit.size, lineHeight, x, top, low);
+  return { ...fit, low: Math.max(low, last + descentShare * initialRatio * fit.size) };
 }
 
-// Centres the block of lines vertically between top and bottom.
+// Centres the block of lines vertically between top and bottom; answers the
+// last line's baseline.
 export function drawQuoteBlock(ctx, lines, s, lineHeight, x, top, bottom) {
   const first = top + (bottom - top - lines.length * s * lineHeight) / 2 + 0.8 * s;
   drawQuoteLines(ctx, lines, s, lineHeight, x, first);
+  return first + (lines.length - 1) * s * lineHeight;
 }
 
 // The context's font with its pixel size replaced.
@@ -41,7 +49,7 @@ export function drawQuoteLines(ctx, lines, s, lineHeight, x, baseline) {
   const quoteFont = ctx.font;
   const quoteFill = ctx.fillStyle;
   const centred = ctx.textAlign === 'center';
-  const initialFont = resized(quoteFont, Math.round(1.42 * s));
+  const initialFont = resized(quoteFont, Math.round(initialRatio * s));
   const markFont = `700 ${Math.round(1.5 * s)}px ${serifStack}`;
   const gap = 0.1 * s;
   ctx.font = markFont;

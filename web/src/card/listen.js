@@ -4,7 +4,7 @@
 // the styled variant (given a code style) sits on a framed plate and puts the
 // caption in a pill with a headphones pictogram.
 import { mixColor } from './color.js';
-import { codeSize } from './frame.js';
+import { codeSize, wideW } from './frame.js';
 import { roundRectPath } from './draw.js';
 import { nameStack, sansStack } from './fonts.js';
 import { encodeLink } from './qr.js';
@@ -43,6 +43,30 @@ const styledCaptionFont = `700 29px ${nameStack}`;
 const iconLeft = 20;
 const iconSize = 40;
 const captionRightPad = 12;
+
+// What the tile keeps from anything the card drew when a picture of the card
+// grows it: from text beside it, the clearance the layouts give the
+// attribution; from a line, or from the bottom of the quote's box (which a
+// quote that fits never passes), a narrower one.
+export const roomClearance = 30;
+export const lineClearance = 12;
+// From the card's edge: half the inset the tile usually keeps from it.
+export const edgeClearance = 40;
+const noRoom = Object.freeze({ left: 0, right: 0, up: 0 });
+
+// How far (card units) the tile at spot may grow: left up to the text ending
+// at `left`, right up to the line at `right` (the card's edge when none),
+// upwards up to `top`, each less its clearance. `outset` is how far the block
+// reaches past its tile (the styled plate). The bottom edge never moves, so
+// the caption stays put.
+export function codeRoom(spot, { left, right = null, top }, outset = 0) {
+  const free = (gap) => Math.max(0, gap - outset);
+  return {
+    left: free(spot.x - left - roomClearance),
+    right: free((right === null ? wideW - edgeClearance : right - lineClearance) - (spot.x + codeSize)),
+    up: free(spot.y - top - lineClearance),
+  };
+}
 
 // Module size, code width, margin and logo diameter for a code of n modules.
 export function codeMetrics(n) {
@@ -213,7 +237,8 @@ function drawCaptionPill(ctx, spot, style) {
 // given, selects the styled variant; the theme colour serves the plain one.
 // A link too long for any code version makes this throw. Answers where the
 // tile went and how many modules a side has, so that a picture made of the
-// card can redraw the code at its own pixel size.
+// card can redraw the code at its own pixel size, and how far the layout lets
+// that tile grow (`spot.room`, from codeRoom; none when it gives none).
 export function drawListenCode(ctx, encoder, link, spot, logo, themeColour, codeStyle = null) {
   const code = encoder.encode(link);
   const metrics = codeMetrics(code.count);
@@ -238,5 +263,5 @@ export function drawListenCode(ctx, encoder, link, spot, logo, themeColour, code
   const below = codeStyle
     ? { depth: plateOut + codeStyle.pillGap + codeStyle.scanH, width: pillWidth }
     : { depth: plainCaptionDrop + plainCaptionFoot, width: codeSize };
-  return { spot: { x: spot.x, y: spot.y }, count: code.count, styled: !!codeStyle, below };
+  return { spot: { x: spot.x, y: spot.y }, count: code.count, styled: !!codeStyle, below, room: spot.room ?? noRoom };
 }

@@ -8,7 +8,7 @@ import {
   createFrame, listenLinkOf, loadCardFonts, newCardCanvas, themeFallback, wideFactor, wideMinSize, labelBonus,
 } from './frame.js';
 import { cleanTitle, datePlaceText, firstGrapheme, shortenToWidth, wrapWords } from './text.js';
-import { drawListenCode, loadEncoder, logoLoader } from './listen.js';
+import { codeRoom, drawListenCode, loadEncoder, logoLoader, plateOut } from './listen.js';
 
 // This renderer's own frame values and its own logo outcome.
 const frame = createFrame();
@@ -43,6 +43,9 @@ const markClearance = 12;
 const growSteps = [8, 6, 4];
 
 const codeRuleX = 1204;
+// The quote's block ends this far above the divider's floor when it can.
+const floorGap = 40;
+const ruleWidth = 3;
 const ruleInset = 28;
 const ruleFade = 14;
 const nameFont = `700 56px ${nameStack}`;
@@ -158,7 +161,7 @@ export function drawFadedRule(ctx, x) {
   const y1 = ruleBottom() + ruleFade;
   ctx.save();
   ctx.fillStyle = verticalGradient(ctx, x, y0, y1, [[0, goldClear], [0.15, gold], [0.85, gold], [1, goldClear]]);
-  ctx.fillRect(x, y0, 3, y1 - y0);
+  ctx.fillRect(x, y0, ruleWidth, y1 - y0);
   ctx.restore();
 }
 
@@ -283,7 +286,8 @@ function drawDivider(ctx, V) {
 }
 
 // Paints the whole style-9 card face for the current frame values, leaves the
-// code style for this card's listen code and returns the code's spot.
+// code style for this card's listen code and returns the code's spot, with
+// the room its plate has up to the quote, the rule beside it and the edge.
 export function style9Layout(ctx, quote, hasCode, theme) {
   const { cardH, offsetY } = frame;
   const talk = quote.talk ?? {};
@@ -311,7 +315,7 @@ export function style9Layout(ctx, quote, hasCode, theme) {
   const blockBottom = q + (n - 1) * lineStep + 0.25 * s;
   const floor = 616 + offsetY;
   const target = ((withPill ? pillTop + pillH : 110) + floor) / 2;
-  const B = q + Math.max(0, Math.min(target - (blockTop + blockBottom) / 2, floor - 40 - blockBottom));
+  const B = q + Math.max(0, Math.min(target - (blockTop + blockBottom) / 2, floor - floorGap - blockBottom));
 
   const m = s * markRatio;
   const markFont = serif(700, Math.round(m));
@@ -348,7 +352,9 @@ export function style9Layout(ctx, quote, hasCode, theme) {
   ctx.restore();
 
   globalThis[codeStyleSlot] = { ...codeStyle };
-  return { x: pillRight - 248, y: cardH - 390 };
+  const spot = { x: pillRight - 248, y: cardH - 390 };
+  const room = codeRoom(spot, { left: codeRuleX + ruleWidth, top: Math.max(floor - floorGap, textEnd) }, plateOut);
+  return { ...spot, room };
 }
 
 // Takes the code style a style-9 layout left and clears the slot, so it

@@ -23,20 +23,65 @@ export function cardToScreen(G, placement, cardH) {
   };
 }
 
-// Where the sharp code goes, for the code the card handed over ({ spot, count })
-// and the card-to-screen map. The module is the card's module size in screen
-// pixels, rounded, at least 1; the code is centred where the card's tile is
-// centred and starts on a whole pixel. The tile keeps at least the card's
-// smallest margin around the modules and grows around its centre, by whole
-// pixels, when they need more room than the card's tile gives.
+// The next whole module up, in a tile grown only within the room the layout
+// left (`listen.room`, card units): upwards from its fixed bottom edge and
+// sideways, by whole pixels, the code centred in it. Null when it does not
+// fit, or when the layout left no room.
+function largerPlacement(listen, map, module, cx, cy) {
+  const room = listen.room;
+  if (!room) return null;
+  const n = listen.count;
+  const { c, g } = codeMetrics(n);
+  const k = map.sx;
+  const width = module * n;
+  const tileW = codeSize * map.sx;
+  const tileH = codeSize * map.sy;
+  const needed = width + 2 * minMargin * k;
+  const wider = Math.max(0, Math.ceil(needed - tileW));
+  const taller = Math.max(0, Math.ceil(needed - tileH));
+  const left = Math.floor(room.left * map.sx);
+  const right = Math.floor(room.right * map.sx);
+  if (wider > left + right || taller > Math.floor(room.up * map.sy)) return null;
+  // As even as the room on each side allows.
+  const toRight = Math.min(right, Math.max(Math.ceil(wider / 2), wider - left));
+  const tile = { x: cx - tileW / 2 - (wider - toRight), y: cy - tileH / 2 - taller, w: tileW + wider, h: tileH + taller };
+  const centre = { x: tile.x + tile.w / 2, y: tile.y + tile.h / 2 };
+  return {
+    module,
+    count: n,
+    x: Math.round(centre.x - width / 2),
+    y: Math.round(centre.y - width / 2),
+    width,
+    centre,
+    tile,
+    grow: 0,
+    grown: wider > 0 || taller > 0,
+    logo: (g * width) / c,
+    k,
+  };
+}
+
+// Where the sharp code goes, for the code the card handed over ({ spot, count,
+// room }) and the card-to-screen map. The module is the card's module size in
+// screen pixels, rounded, at least 1; the code is centred where the card's
+// tile is centred and starts on a whole pixel. The tile keeps at least the
+// card's smallest margin around the modules and grows around its centre, by
+// whole pixels, when they need more room than the card's tile gives.
+// Rounding never takes the module below the card's own when the room the
+// layout left around its tile holds the larger code: then the tile grows
+// within that room instead (largerPlacement).
 export function screenCodePlacement(listen, map) {
   const n = listen.count;
   const { u, c, g } = codeMetrics(n);
   const k = map.sx;
   const module = Math.max(1, Math.round(u * k));
-  const width = module * n;
   const cx = map.x0 + (listen.spot.x + codeSize / 2) * map.sx;
   const cy = map.y0 + (listen.spot.y + codeSize / 2) * map.sy;
+  if (module < u * k) {
+    const larger = largerPlacement(listen, map, module + 1, cx, cy);
+    if (larger) return larger;
+  }
+  const width = module * n;
   const tileW = codeSize * map.sx;
   const tileH = codeSize * map.sy;
   const room = width + 2 * minMargin * k;
@@ -50,6 +95,7 @@ export function screenCodePlacement(listen, map) {
     centre: { x: cx, y: cy },
     tile: { x: cx - tileW / 2 - grow, y: cy - tileH / 2 - grow, w: tileW + 2 * grow, h: tileH + 2 * grow },
     grow,
+    grown: grow > 0,
     // The portrait keeps its share of the code's width.
     logo: (g * width) / c,
     k,
@@ -79,10 +125,8 @@ export function drawScreenCode(ctx, matrix, place, listen, map, logo) {
   const { module: m, tile, k } = place;
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  if (place.grow > 0) {
-    shiftCaption(ctx, place, listen, map);
-    if (listen.styled) drawPlate(ctx, tile.x, tile.y, tile.w, tile.h, k);
-  }
+  if (place.grow > 0) shiftCaption(ctx, place, listen, map);
+  if (place.grown && listen.styled) drawPlate(ctx, tile.x, tile.y, tile.w, tile.h, k);
   roundRectPath(ctx, tile.x, tile.y, tile.w, tile.h, tileRadius * k);
   ctx.fillStyle = tileColour;
   ctx.fill();

@@ -4,7 +4,7 @@ import { mixColor, themeColor } from '../color.js';
 import { fitWideQuote } from '../draw.js';
 import { nameStack, serifStack } from '../fonts.js';
 import { codeSize, wideFrame as f } from '../frame.js';
-import { drawLabel, fillCard } from './common.js';
+import { drawLabel, fillCard, spotWithRoom } from './common.js';
 
 const x = 120;
 const bandW = 22;
@@ -18,7 +18,7 @@ export function bandLayout(ctx, quote, hasCode, label) {
   ctx.fillStyle = mixColor(theme, '#000000', 0.15);
   ctx.fillRect(0, 0, bandW, f.cardH);
   drawLabel(ctx, label, `500 37px ${nameStack}`, '#8a8378', 'left', x, 140);
-  fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#16120e', x, 1380, 180, f.shiftY(730), 1.34);
+  const fit = fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#16120e', x, 1380, 180, f.shiftY(730), 1.34);
   const width = f.attribWidth(x, hasCode);
   const y = f.attribY - 66 - attributionRise(ctx, quote, width);
   ctx.strokeStyle = '#d7d1c6';
@@ -27,6 +27,7 @@ export function bandLayout(ctx, quote, hasCode, label) {
   ctx.moveTo(x, y);
   ctx.lineTo(hasCode ? ruleEndWithCode : ruleEnd, y);
   ctx.stroke();
-  drawAttribution(ctx, quote, x, f.attribY, '#16120e', '#5d564b', width);
-  return f.wideSpot();
+  const end = drawAttribution(ctx, quote, x, f.attribY, '#16120e', '#5d564b', width);
+  // The rule runs up to the code's clearance, so the tile does not grow left.
+  return spotWithRoom(f.wideSpot(), Math.max(end, hasCode ? ruleEndWithCode : ruleEnd), fit.low);
 }

@@ -1,5 +1,15 @@
-// Pieces every wide layout uses: filling the card, the theme label.
+// Pieces every wide layout uses: filling the card, the theme label, the
+// room left around the code tile.
 import { wideFrame } from '../frame.js';
+import { codeRoom } from '../listen.js';
+
+// The code spot with the room the layout left around its tile: left to the
+// attribution (or whatever else ends beside it), up to the bottom of the
+// quote's box, right to `right` (the card's edge unless a line or a panel's
+// edge comes first).
+export function spotWithRoom(spot, left, top, right = null) {
+  return { ...spot, room: codeRoom(spot, { left, right, top }) };
+}
 
 export function fillCard(ctx, style) {
   ctx.fillStyle = style;

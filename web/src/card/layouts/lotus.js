@@ -4,7 +4,7 @@ import { drawAttribution } from '../attribution.js';
 import { fitWideQuote } from '../draw.js';
 import { sansStack, serifStack } from '../fonts.js';
 import { wideFrame as f } from '../frame.js';
-import { drawLabel, fillCard, verticalGradient } from './common.js';
+import { drawLabel, fillCard, spotWithRoom, verticalGradient } from './common.js';
 
 const centreX = 810;
 const flowerY = 250;
@@ -51,7 +51,7 @@ export function lotusLayout(ctx, quote, hasCode, label) {
   for (const petal of petals) drawPetal(ctx, ...petal);
   drawLabel(ctx, label, `700 33px ${sansStack}`, pink, 'center', centreX, 104);
   ctx.textAlign = 'left';
-  fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#eef8f5', x, 1400, 300, f.shiftY(740), 1.32, 88);
-  drawAttribution(ctx, quote, x, f.attribY, pink, 'rgba(230,245,240,.85)', f.attribWidth(x, hasCode));
-  return f.wideSpot();
+  const fit = fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#eef8f5', x, 1400, 300, f.shiftY(740), 1.32, 88);
+  const end = drawAttribution(ctx, quote, x, f.attribY, pink, 'rgba(230,245,240,.85)', f.attribWidth(x, hasCode));
+  return spotWithRoom(f.wideSpot(), end, fit.low);
 }

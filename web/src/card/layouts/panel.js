@@ -4,9 +4,11 @@ import { mixColor, themeColor } from '../color.js';
 import { fitWideQuote, roundRectPath } from '../draw.js';
 import { sansStack, serifStack } from '../fonts.js';
 import { wideFrame as f } from '../frame.js';
-import { diagonalGradient, drawLabel, fillCard } from './common.js';
+import { diagonalGradient, drawLabel, fillCard, spotWithRoom } from './common.js';
 
 const x = 150;
+const panelX = 80;
+const panelW = 1460;
 
 export function panelLayout(ctx, quote, hasCode, label) {
   const theme = themeColor(label);
@@ -20,11 +22,12 @@ export function panelLayout(ctx, quote, hasCode, label) {
   }
   ctx.globalAlpha = 1;
   ctx.fillStyle = '#ffffff';
-  roundRectPath(ctx, 80, 70, 1460, f.shiftY(680), 40);
+  roundRectPath(ctx, panelX, 70, panelW, f.shiftY(680), 40);
   ctx.fill();
   drawLabel(ctx, label, `700 37px ${sansStack}`, mixColor(theme, '#000000', 0.35), 'left', x, 150);
-  fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#231b2e', x, 1320, 180, f.shiftY(720), 1.32, 90);
+  const fit = fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#231b2e', x, 1320, 180, f.shiftY(720), 1.32, 90);
   // Below the panel's lower edge on a tall card.
-  drawAttribution(ctx, quote, x, f.attribY + 10, mixColor(theme, '#000000', 0.45), '#3a3045', f.attribWidth(x, hasCode));
-  return f.wideSpot();
+  const end = drawAttribution(ctx, quote, x, f.attribY + 10, mixColor(theme, '#000000', 0.45), '#3a3045', f.attribWidth(x, hasCode));
+  // The tile's right side lies on the panel's right edge: it may not pass it.
+  return spotWithRoom(f.wideSpot(), end, fit.low, panelX + panelW);
 }

@@ -4,7 +4,7 @@ import { mixColor, themeColor } from '../color.js';
 import { fitWideQuote } from '../draw.js';
 import { sansStack, serifStack } from '../fonts.js';
 import { wideFrame as f } from '../frame.js';
-import { drawLabel, fillCard } from './common.js';
+import { drawLabel, fillCard, spotWithRoom } from './common.js';
 import { starField } from './stars.js';
 
 const centreX = 810;
@@ -25,12 +25,12 @@ export function skyLayout(ctx, quote, hasCode, label) {
   }
   ctx.globalAlpha = 1;
   drawLabel(ctx, label, `700 35px ${sansStack}`, mixColor(theme, '#ffffff', 0.45), 'center', centreX, 110);
-  fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#efe9f8', centreX, 1320, 150, f.shiftY(730), 1.32);
+  const fit = fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#efe9f8', centreX, 1320, 150, f.shiftY(730), 1.32);
   ctx.textAlign = 'left';
   const width = f.attribWidth(x, hasCode);
   const rise = attributionRise(ctx, quote, width);
   ctx.fillStyle = mixColor(theme, '#ffffff', 0.3);
   ctx.fillRect(x, f.attribY - 54 - rise, 80, 3);
-  drawAttribution(ctx, quote, x, f.attribY, mixColor(theme, '#ffffff', 0.35), 'rgba(239,233,248,.78)', width);
-  return f.wideSpot();
+  const end = drawAttribution(ctx, quote, x, f.attribY, mixColor(theme, '#ffffff', 0.35), 'rgba(239,233,248,.78)', width);
+  return spotWithRoom(f.wideSpot(), end, fit.low);
 }
