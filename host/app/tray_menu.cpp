@@ -33,7 +33,7 @@ Command commandOfTrayId(int id) {
 
 bool ClickGate::offer(Command c) {
   std::lock_guard<std::mutex> g(m_);
-  if (!waiting_ || pending_ != Command::none || c == Command::none) return false;
+  if (running_ || pending_ != Command::none || c == Command::none) return false;
   pending_ = c;
   cv_.notify_one();
   return true;
@@ -41,16 +41,16 @@ bool ClickGate::offer(Command c) {
 
 bool ClickGate::idle() {
   std::lock_guard<std::mutex> g(m_);
-  return waiting_ && pending_ == Command::none;
+  return !running_ && pending_ == Command::none;
 }
 
 Command ClickGate::next() {
   std::unique_lock<std::mutex> l(m_);
-  waiting_ = true;
+  running_ = false;
   cv_.wait(l, [&] { return pending_ != Command::none; });
   Command c = pending_;
   pending_ = Command::none;
-  waiting_ = false;
+  running_ = true;
   return c;
 }
 

@@ -42,7 +42,9 @@ class ClickGate {
   // From the menu (any thread). Returns whether the click was taken.
   bool offer(Command c);
   // Whether a click offered now would be taken. Only the command loop can
-  // change that in the meantime, and only from busy to idle.
+  // change that in the meantime, and only from busy to idle. A click that
+  // comes before the loop first asks for one (the program still starting)
+  // is taken and waits for it.
   bool idle();
   // Blocks until a click is taken.
   Command next();
@@ -50,7 +52,7 @@ class ClickGate {
  private:
   std::mutex m_;
   std::condition_variable cv_;
-  bool waiting_ = false;
+  bool running_ = false;  // a command is under way: clicks are let go
   Command pending_ = Command::none;
 };
 

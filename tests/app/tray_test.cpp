@@ -126,9 +126,12 @@ TEST(TrayCommands, LoopRunsClicksUntilACommandEnds) {
   Fakes f;
   f.link = "https://talks.example/a";
   ClickGate gate;
-  EXPECT_FALSE(gate.idle());  // nobody waits yet
+  // A click before the loop runs (the program still starting) is taken and
+  // waits for it; a second one is let go.
+  EXPECT_TRUE(gate.idle());
+  EXPECT_TRUE(gate.offer(Command::showAgain));
+  EXPECT_FALSE(gate.offer(Command::listen));
   std::thread loop([&] { commandLoop(gate, f.ops()); });
-  clickWhenWaiting(gate, Command::showAgain);
   for (int i = 0; i < 2000 && !gate.idle(); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(gate.idle());
   clickWhenWaiting(gate, Command::listen);

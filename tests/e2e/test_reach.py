@@ -314,6 +314,33 @@ class WithTrayHost(unittest.TestCase):
             s.close()
 
 
+class CommandWhileStarting(unittest.TestCase):
+    """A command sent the moment the running one owns its name on the bus,
+    while it is still starting (server, page, tray), waits for it: it is
+    taken, not turned away as busy."""
+
+    def test_stop_sent_as_soon_as_the_name_is_owned_is_taken(self):
+        if not os.access(PROGRAM, os.X_OK):
+            S.missing("no program at " + PROGRAM)
+        s = S.Session(*SCREEN, own_bus=True)
+        pid = None
+        try:
+            self.assertEqual(s.start(PROGRAM).wait(30), 0)
+            # As soon as the installed copy owns the name, as a login script
+            # or an impatient user would.
+            S.wait_for("the bus name", lambda: "true" in s.bus_call(
+                "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", S.APP_ID),
+                30, 0.01)
+            pid = S.running_from(s.installed)[0]
+            out = s.run([s.installed, "--stop"], timeout=30)
+            self.assertEqual((out.returncode, out.stderr), (0, ""))
+            S.wait_for("the program to end", lambda: not S.alive(pid), 20)
+            pid = None
+        finally:
+            S.end_left_over(pid)
+            s.close()
+
+
 class NotificationServiceLate(unittest.TestCase):
     """No tray, and no notification service yet when the tray host's time is
     up (a session that starts its notification daemon after Selvary): the
