@@ -35,6 +35,7 @@ COLOUR = (212, 40, 150)
 LEFT, RIGHT = (220, 60, 30), (30, 90, 220)
 # An unprivileged user for sway, which refuses to run as root.
 SWAY_USER = "selvary-sway"
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 # How long a shown set of pictures must stay as it is.
 STEADY_WAIT = 15
 
@@ -101,6 +102,9 @@ class Private:
             "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
             "LANG": "C.UTF-8",
             "NO_AT_BRIDGE": "1",
+            # A sanitizer build's options (its suppressions among them) reach
+            # the program: without them a known false report ends it.
+            **{k: v for k, v in os.environ.items() if k in SANITIZER_OPTIONS},
         }
 
     def picture(self, n=1, colour=COLOUR, size=(WIDTH, HEIGHT)):
@@ -574,10 +578,14 @@ class DesktopTable(unittest.TestCase):
         time.sleep(STEADY_WAIT)
         self.assertEqual(lines(), first)
 
+        # Plugged in at sway's own mode and place, drawn for; then given
+        # another mode and place, which GTK may report on the monitor alone.
+        subprocess.run(s.as_desktop_user + ["swaymsg", "create_output"], env=s.env, capture_output=True, check=True,
+                       timeout=10)
+        S.wait_for("a set with the third output", lambda: "HEADLESS-3" in (lines() or [""])[0], timeout=120, step=0.5)
         x3 = WIDTH + HEIGHT + 100
-        for command in ("create_output", "output HEADLESS-3 mode %dx%d position %d 0" % (WIDTH, HEIGHT, x3)):
-            subprocess.run(s.as_desktop_user + ["swaymsg", command], env=s.env, capture_output=True, check=True,
-                           timeout=10)
+        subprocess.run(s.as_desktop_user + ["swaymsg", "output HEADLESS-3 mode %dx%d position %d 0" % (WIDTH, HEIGHT, x3)],
+                       env=s.env, capture_output=True, check=True, timeout=10)
         three = two + [(WIDTH, HEIGHT, x3, 0, "", "HEADLESS-3")]
         second = S.wait_for("a set for the third output too",
                             lambda: shown_set(three, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)]),

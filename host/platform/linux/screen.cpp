@@ -99,6 +99,20 @@ void refresh() {
 
 void onChange() { refresh(); }
 
+// A monitor's own changes (a new mode, place or scale) do not always come
+// with a monitors-changed of the screen: on Wayland GTK 3 may only update
+// the monitor. The places are read from the compositor itself, so a signal
+// here is only a cue to read again.
+void watchMonitor(GdkMonitor* monitor) {
+  g_signal_connect(monitor, "notify::geometry", G_CALLBACK(onChange), nullptr);
+  g_signal_connect(monitor, "notify::scale-factor", G_CALLBACK(onChange), nullptr);
+}
+
+void onMonitorAdded(GdkDisplay*, GdkMonitor* monitor, gpointer) {
+  watchMonitor(monitor);
+  refresh();
+}
+
 }  // namespace
 
 // GDK may only be used on the UI thread, while the refresh cycle asks for the
@@ -110,8 +124,9 @@ void watchScreen() {
   GdkScreen* screen = gdk_display_get_default_screen(display);
   g_signal_connect(screen, "size-changed", G_CALLBACK(onChange), nullptr);
   g_signal_connect(screen, "monitors-changed", G_CALLBACK(onChange), nullptr);
-  g_signal_connect(display, "monitor-added", G_CALLBACK(onChange), nullptr);
+  g_signal_connect(display, "monitor-added", G_CALLBACK(onMonitorAdded), nullptr);
   g_signal_connect(display, "monitor-removed", G_CALLBACK(onChange), nullptr);
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) watchMonitor(gdk_display_get_monitor(display, i));
   refresh();
 }
 
