@@ -64,29 +64,36 @@ void onActivate(GSimpleAction* action, GVariant* parameter, gpointer data) {
   desktop::dispatch([impl, name, startupId] { impl->onAction(name, startupId, [](bool) {}); });
 }
 
-// Offer: on the UI thread, where the answer is queued before the command can
-// start (and, with stop or remove, end the process, which flushes it).
-void onCommandsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-  auto* impl = static_cast<Instance::Impl*>(data);
-  bool answered = false;
+// Hands an offered command to the handler and answers the caller exactly
+// once (not taken, if the handler never says). A null invocation is a plain
+// action, which no one waits to hear about.
+void handOn(Instance::Impl* impl, const std::string& action, const std::string& startupId,
+            GDBusMethodInvocation* invocation) {
+  bool answered = !invocation;
   Answer answer = [invocation, &answered](bool taken) {
     if (answered) return;
     answered = true;
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", taken));
   };
-  if (g_strcmp0(method, kOfferMethod) == 0) {
-    const gchar* action = nullptr;
-    const gchar* startupId = nullptr;
-    g_variant_get(parameters, "(&s&s)", &action, &startupId);
-    if (!impl->onAction) {
-      // Answered once the handler has the command.
-      impl->waiting.push_back({action, startupId, invocation});
-      return;
-    }
-    impl->onAction(action, startupId, answer);
-  }
+  impl->onAction(action, startupId, answer);
   answer(false);
+}
+
+// Offer: on the UI thread, where the answer is queued before the command can
+// start (and, with stop or remove, end the process, which flushes it).
+void onCommandsCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* impl = static_cast<Instance::Impl*>(data);
+  if (g_strcmp0(method, kOfferMethod) != 0) {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+    return;
+  }
+  const gchar* action = nullptr;
+  const gchar* startupId = nullptr;
+  g_variant_get(parameters, "(&s&s)", &action, &startupId);
+  // Answered once the handler has the command.
+  if (!impl->onAction) impl->waiting.push_back({action, startupId, invocation});
+  else handOn(impl, action, startupId, invocation);
 }
 
 const GDBusInterfaceVTable kCommandsVTable = {onCommandsCall, nullptr, nullptr, {}};
@@ -219,16 +226,7 @@ void Instance::setHandler(
   impl_->onAction = std::move(onAction);
   std::vector<Impl::Waiting> waiting;
   waiting.swap(impl_->waiting);
-  for (const Impl::Waiting& w : waiting) {
-    GDBusMethodInvocation* invocation = w.invocation;
-    bool answered = false;
-    impl_->onAction(w.action, w.startupId, [invocation, &answered](bool taken) {
-      if (answered || !invocation) return;
-      answered = true;
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", taken));
-    });
-    if (!answered && invocation) g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
-  }
+  for (const Impl::Waiting& w : waiting) handOn(impl_.get(), w.action, w.startupId, w.invocation);
 }
 
 }  // namespace selvary

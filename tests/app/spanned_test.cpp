@@ -21,6 +21,17 @@ constexpr Rgb kRed{220, 30, 30};
 constexpr Rgb kBlue{30, 30, 220};
 constexpr Rgb kGround{(kGroundRgb >> 16) & 0xFF, (kGroundRgb >> 8) & 0xFF, kGroundRgb & 0xFF};
 
+// The picture as a JPEG page; the picture is released.
+std::string jpegOf(GdkPixbuf* p) {
+  gchar* buf;
+  gsize size;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(p, &buf, &size, "jpeg", nullptr, "quality", "95", nullptr));
+  std::string out(buf, size);
+  g_free(buf);
+  g_object_unref(p);
+  return out;
+}
+
 // A page whose left half is `left` and right half `right`: where the halves
 // meet shows whether the page was placed whole and scaled evenly.
 std::string page(int w, int h, Rgb left, Rgb right) {
@@ -28,14 +39,8 @@ std::string page(int w, int h, Rgb left, Rgb right) {
   GdkPixbuf* half = gdk_pixbuf_new_subpixbuf(p, 0, 0, w / 2, h);
   gdk_pixbuf_fill(p, guint32(right.r) << 24 | right.g << 16 | right.b << 8 | 0xFF);
   gdk_pixbuf_fill(half, guint32(left.r) << 24 | left.g << 16 | left.b << 8 | 0xFF);
-  gchar* buf;
-  gsize size;
-  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(p, &buf, &size, "jpeg", nullptr, "quality", "95", nullptr));
-  std::string out(buf, size);
-  g_free(buf);
   g_object_unref(half);
-  g_object_unref(p);
-  return out;
+  return jpegOf(p);
 }
 
 class Picture {
@@ -50,20 +55,22 @@ class Picture {
   }
   bool ok() const { return pixbuf_; }
   int grey(int x, int y) const {
-    const guchar* p = gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) +
-                      x * gdk_pixbuf_get_n_channels(pixbuf_);
+    const guchar* p = at(x, y);
     return (p[0] + p[1] + p[2]) / 3;
   }
   int width() const { return gdk_pixbuf_get_width(pixbuf_); }
   int height() const { return gdk_pixbuf_get_height(pixbuf_); }
   // Within JPEG's error of the colour.
   bool is(int x, int y, Rgb c) const {
-    const guchar* p = gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) +
-                      x * gdk_pixbuf_get_n_channels(pixbuf_);
+    const guchar* p = at(x, y);
     return std::abs(p[0] - c.r) < 12 && std::abs(p[1] - c.g) < 12 && std::abs(p[2] - c.b) < 12;
   }
 
  private:
+  const guchar* at(int x, int y) const {
+    return gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) +
+           x * gdk_pixbuf_get_n_channels(pixbuf_);
+  }
   GdkPixbuf* pixbuf_ = nullptr;
 };
 
@@ -115,13 +122,7 @@ std::string stripes(int w, int h) {
     guchar* row = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p);
     for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = (x / 2) % 2 ? 255 : 0;
   }
-  gchar* buf;
-  gsize size;
-  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(p, &buf, &size, "jpeg", nullptr, "quality", "95", nullptr));
-  std::string out(buf, size);
-  g_free(buf);
-  g_object_unref(p);
-  return out;
+  return jpegOf(p);
 }
 
 TEST(Spanned, ALowerScaleMonitorShowsItsPageAsSharpAsDrawn) {
