@@ -14,7 +14,7 @@
 #include "app/menu_entry.h"
 #include "app/start_command.h"
 #include "core/refresh.h"
-#include "platform/linux/desktop.h"
+#include "platform/process.h"
 
 namespace selvary {
 namespace {

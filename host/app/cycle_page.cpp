@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/linux/ui_thread.h"
+#include "platform/ui_thread.h"
 
 namespace selvary {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_id.h"
-#include "platform/linux/ui_thread.h"
+#include "platform/ui_thread.h"
 
 namespace selvary {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/page_host.h"
 #include "app/tray_menu.h"
 #include "core/server.h"
-#include "platform/linux/desktop.h"
+#include "platform/open_link.h"
 
 namespace selvary {
 namespace {

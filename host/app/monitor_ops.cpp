@@ -4,8 +4,8 @@
 
 #include "app/spanned.h"
 #include "app/ui_wallpaper.h"
-#include "platform/linux/desktop.h"
-#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/wallpaper.h"
 
 namespace selvary {
 

@@ -3,9 +3,9 @@
 #include <glib.h>
 
 #include "app/tray_notice.h"
-#include "platform/linux/desktop.h"
-#include "platform/linux/notify.h"
-#include "platform/linux/tray.h"
+#include "platform/files.h"
+#include "platform/notify.h"
+#include "platform/tray.h"
 
 namespace selvary {
 namespace {

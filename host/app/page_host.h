@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/page_wire.h"
-#include "platform/linux/webview.h"
+#include "platform/webview.h"
 
 namespace selvary {
 

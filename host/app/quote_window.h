@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/tray_menu.h"
-#include "platform/linux/small_window.h"
+#include "platform/small_window.h"
 
 namespace selvary {
 

@@ -18,7 +18,7 @@
 #include "core/page_wire.h"
 #include "core/refresh.h"
 #include "core/server.h"
-#include "platform/linux/ui_thread.h"
+#include "platform/ui_thread.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/desktop.h"
+#include "platform/files.h"
 
 namespace selvary {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/tray.h"
+#include "platform/tray.h"
 
 namespace selvary {
 

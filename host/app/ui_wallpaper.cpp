@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "platform/linux/notify.h"
-#include "platform/linux/ui_thread.h"
+#include "platform/notify.h"
+#include "platform/ui_thread.h"
 
 namespace selvary {
 namespace {

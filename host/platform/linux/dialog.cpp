@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "desktop.h"
-#include "ui_thread.h"
+#include "platform/message.h"
+#include "platform/ui_thread.h"
 
 namespace selvary::desktop {
 namespace {

@@ -1,11 +1,11 @@
-#include "notify.h"
+#include "platform/notify.h"
 
 #include <gio/gio.h>
 
 #include <map>
 #include <utility>
 
-#include "ui_thread.h"
+#include "platform/ui_thread.h"
 
 namespace selvary::desktop {
 namespace {

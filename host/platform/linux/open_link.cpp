@@ -1,6 +1,6 @@
 #include <glib.h>
 
-#include "desktop.h"
+#include "platform/open_link.h"
 
 namespace selvary::desktop {
 

@@ -7,7 +7,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "desktop.h"
+#include "platform/process.h"
+#include "platform/files.h"
 
 namespace selvary::desktop {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "desktop.h"
+#include "platform/screen.h"
 #include "output_pixels.h"
 
 namespace selvary::desktop {

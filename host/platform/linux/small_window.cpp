@@ -1,4 +1,4 @@
-#include "small_window.h"
+#include "platform/small_window.h"
 
 #include <gtk/gtk.h>
 

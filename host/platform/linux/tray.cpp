@@ -1,4 +1,4 @@
-#include "tray.h"
+#include "platform/tray.h"
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "ui_thread.h"
+#include "platform/ui_thread.h"
 
 namespace selvary::desktop {
 

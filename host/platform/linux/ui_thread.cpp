@@ -1,10 +1,11 @@
-#include "ui_thread.h"
+#include "platform/ui_thread.h"
 
 #include <gtk/gtk.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <memory>
 #include <thread>
 
 namespace selvary::desktop {
@@ -66,6 +67,48 @@ void dispatchAndWait(const std::function<void()>& fn) {
   });
   std::unique_lock<std::mutex> l(m);
   cv.wait(l, [&] { return finished; });
+}
+
+bool dispatchAndWait(std::function<void()> fn, std::chrono::milliseconds limit) {
+  if (onUiThread()) {
+    fn();
+    return true;
+  }
+  // Shared with the queued function, which may outlive this call.
+  struct Done {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+  };
+  auto done = std::make_shared<Done>();
+  dispatch([done, fn = std::move(fn)] {
+    fn();
+    std::lock_guard<std::mutex> g(done->m);
+    done->finished = true;
+    done->cv.notify_one();
+  });
+  std::unique_lock<std::mutex> l(done->m);
+  return done->cv.wait_for(l, limit, [&] { return done->finished; });
+}
+
+TimerId runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+  auto* box = new std::function<void()>(std::move(fn));
+  guint ms = delay.count() <= 0 ? 0 : static_cast<guint>(delay.count());
+  return g_timeout_add_full(
+      G_PRIORITY_DEFAULT, ms,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      box, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void cancelTimer(TimerId id) {
+  // A timer that ran is gone from the context: its id finds nothing.
+  if (id == 0) return;
+  if (GSource* source = g_main_context_find_source_by_id(nullptr, static_cast<guint>(id))) {
+    g_source_destroy(source);
+  }
 }
 
 void runLoop() { gtk_main(); }

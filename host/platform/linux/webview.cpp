@@ -1,4 +1,4 @@
-#include "webview.h"
+#include "platform/webview.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -227,7 +227,6 @@ WebView::~WebView() {
   if (impl_->content) g_object_unref(impl_->content);
 }
 
-GtkWidget* WebView::window() const { return impl_->window; }
 
 void WebView::bind(const std::string& name, size_t arity, BoundFunction fn) {
   auto b = std::make_unique<Impl::Binding>(Impl::Binding{arity, std::move(fn), impl_.get()});

@@ -1,7 +1,7 @@
 // The setter for the session's desktop, chosen once per process.
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/wallpaper.h"
 #include "setters.h"
 
 namespace selvary {

@@ -1,12 +1,11 @@
-// The hidden web view that runs the page: WebKitGTK in an offscreen window.
+// The hidden web view that runs the page, in a window that is never shown
+// (WebKitGTK in an offscreen window on Linux).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-typedef struct _GtkWidget GtkWidget;
 
 namespace selvary::desktop {
 
@@ -26,15 +25,13 @@ using BoundFunction = std::function<std::string(const std::vector<std::string>& 
 class WebView {
  public:
   // Nothing when the view cannot be made (no display, runtime not usable).
-  // GTK must have been initialised on this (the UI) thread. Each view has an
+  // The UI toolkit must have been started on this (the UI) thread. Each view has an
   // engine of its own: destroying it ends its web and network processes.
   static std::unique_ptr<WebView> create(const WebViewSettings& settings);
   // None of the view's callbacks runs after this.
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
-
-  GtkWidget* window() const;
 
   // Every later document gets a global function `name` that returns a promise.
   // A call with another number of arguments than `arity`, or with an argument
