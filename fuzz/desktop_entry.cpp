@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/autostart.h"
-#include "app/menu_entry.h"
+#include "app/install/autostart.h"
+#include "app/install/menu_entry.h"
 #include "check.h"
 
 namespace {

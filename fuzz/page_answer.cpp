@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/page_host.h"
+#include "app/render/page_host.h"
 #include "check.h"
 #include "core/page_wire.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/autostart.h"
+#include "app/install/autostart.h"
 #include "glib_launch.h"
 
 namespace selvary {

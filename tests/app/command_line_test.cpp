@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/start_command.h"
+#include "app/commands/command_line.h"
+#include "app/commands/start_command.h"
 
 namespace selvary {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/days.h"
-#include "app/page_rect.h"
-#include "app/render_options.h"
-#include "app/quote_window.h"
+#include "app/ui/days.h"
+#include "app/render/page_rect.h"
+#include "app/render/render_options.h"
+#include "app/ui/quote_window.h"
 
 namespace selvary {
 namespace {

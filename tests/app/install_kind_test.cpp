@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/install_kind.h"
-#include "app/settle.h"
+#include "app/install/install_kind.h"
+#include "app/install/settle.h"
 
 namespace selvary {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/icons.h"
-#include "app/menu_entry.h"
+#include "app/install/icons.h"
+#include "app/install/menu_entry.h"
 #include "glib_launch.h"
 #include "../missing.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/quote_window.h"
-#include "app/tray_notice.h"
+#include "app/ui/quote_window.h"
+#include "app/ui/tray_notice.h"
 
 namespace selvary {
 namespace {

@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "platform/linux/desktop.h"
+#include "platform/process.h"
+#include "platform/files.h"
 
 namespace selvary::desktop {
 namespace {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/render_options.h"
+#include "app/render/render_options.h"
 
 namespace selvary {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settle.h"
+#include "app/install/settle.h"
 
 namespace selvary {
 namespace {

@@ -1,6 +1,6 @@
 // The picture of a whole layout, made from real JPEG pages and read back by
 // its pixels.
-#include "app/spanned.h"
+#include "app/render/spanned.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>

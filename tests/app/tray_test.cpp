@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/tray_menu.h"
+#include "app/ui/tray_menu.h"
 
 namespace selvary {
 namespace {

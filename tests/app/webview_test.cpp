@@ -20,12 +20,12 @@
 
 #include <unistd.h>
 
-#include "app/page_host.h"
-#include "app/ui_wallpaper.h"
+#include "app/render/page_host.h"
+#include "app/render/ui_wallpaper.h"
 #include "core/page_wire.h"
 #include "core/server.h"
-#include "platform/linux/ui_thread.h"
-#include "platform/linux/webview.h"
+#include "platform/ui_thread.h"
+#include "platform/webview.h"
 
 namespace selvary {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/notify.h"
-#include "platform/linux/ui_thread.h"
+#include "platform/notify.h"
+#include "platform/ui_thread.h"
 
 namespace fs = std::filesystem;
 

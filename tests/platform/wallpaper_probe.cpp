@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/wallpaper.h"
 
 int main(int argc, char** argv) {
   gtk_init_check(&argc, &argv);

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/page_host.h"
-#include "app/render_options.h"
+#include "app/render/page_host.h"
+#include "app/render/render_options.h"
 #include "core/server.h"
-#include "platform/linux/ui_thread.h"
+#include "platform/ui_thread.h"
 
 namespace {
 

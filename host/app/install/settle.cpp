@@ -1,0 +1,75 @@
+#include "app/install/settle.h"
+
+#include "app/install/install_kind.h"
+
+namespace selvary {
+
+bool settle(const SettleOps& ops) {
+  std::string running = ops.executable();
+  // Installed by the system: it runs and autostarts from there (install_kind.h).
+  if (isSystemInstall(running)) {
+    ops.registerAutostart(running);
+    return true;
+  }
+  std::string home = ops.home();
+  std::string installed = home + "/" + kInstalledName;
+  bool relaunched = ops.takeRelaunchGuard();
+  auto note = [&ops](const std::string& text) {
+    if (ops.log) ops.log(text);
+  };
+  auto warn = [&ops, &note](const std::string& text) {
+    note(text);
+    if (ops.notice) ops.notice(text);
+  };
+
+  // Whatever is in a folder that someone else controls could be theirs: it
+  // is neither replaced, nor started, nor named for the next login.
+  if (std::string why = ops.folderDistrust(home); !why.empty()) {
+    warn("Selvary was not installed and will not start when you log in: the data folder " + why +
+         ". It runs from " + (running.empty() ? std::string("where it is") : running) + " for now.");
+    return true;
+  }
+
+  // The files themselves are compared: the data folder's path as the
+  // environment spells it may run through links that /proc/self/exe has
+  // resolved.
+  if (ops.sameFile(running, installed)) {
+    ops.registerAutostart(installed);
+    return true;
+  }
+
+  std::string place = running;
+  if (relaunched) {
+    // Started as the installed copy yet not found to be it: go on here.
+    note("started as " + installed + " but running as " + running + "; not starting another copy");
+    if (ops.exists(installed)) place = installed;
+  } else if (!running.empty()) {
+    if (std::optional<desktop::FileId> written = ops.copy(running, installed)) {
+      // Started only while the name still leads to the file just written.
+      if (ops.fileAt(installed) == written && ops.start(installed)) return false;
+      note("could not start the installed copy " + installed + "; running from " + running);
+    } else if (ops.exists(installed)) {
+      // Not replaced (it runs, most likely): not started either, as this
+      // process did not write it. A running copy ends this start at the claim
+      // of the application ID; the entry keeps naming it.
+      note("could not replace the installed copy " + installed + "; running from " + running);
+      place = installed;
+    }
+  }
+  // With no path of its own the program cannot name itself: an entry with an
+  // empty command would be worse than none.
+  if (place.empty()) return true;
+  // The installed copy's folder was judged above. Elsewhere the path must be
+  // safe at the next login too: a file in a folder that others may write (or
+  // one emptied at boot, like /tmp) may be someone else's by then.
+  if (place != installed) {
+    if (std::string why = ops.pathDistrust(place); !why.empty()) {
+      warn("Selvary will not start when you log in: it runs from " + place + ", and " + why + ".");
+      return true;
+    }
+  }
+  ops.registerAutostart(place);
+  return true;
+}
+
+}  // namespace selvary

@@ -1,0 +1,47 @@
+#include "app/render/cycle_page.h"
+
+#include <thread>
+
+#include "platform/ui_thread.h"
+
+namespace selvary {
+
+namespace {
+
+template <typename F>
+void onTaskOfItsOwn(F fn) {
+  std::thread(std::move(fn)).detach();
+}
+
+}  // namespace
+
+void usePage(CycleOps& ops, const std::unique_ptr<PageHost>& page) {
+  const std::unique_ptr<PageHost>* host = &page;
+  ops.render = [host](int width, int height, const std::string& date,
+                      std::function<void(const RenderResult&)> finished) {
+    desktop::dispatch([host, width, height, date, finished = std::move(finished)] {
+      auto handOver = [finished](const RenderResult& r) { onTaskOfItsOwn([finished, r] { finished(r); }); };
+      if (!*host) {
+        handOver(RenderResult::failed("the page is not open"));
+        return;
+      }
+      (*host)->render(width, height, date, handOver);
+    });
+  };
+  ops.link = [host](const std::string& date, std::function<void(const std::string&)> finished) {
+    desktop::dispatch([host, date, finished = std::move(finished)] {
+      if (!*host) return;
+      (*host)->pick(date, [finished](const std::optional<std::string>& json) {
+        std::string link = json ? linkOfPick(*json) : "";
+        onTaskOfItsOwn([finished, link] { finished(link); });
+      });
+    });
+  };
+  ops.reloadPage = [host] {
+    desktop::dispatch([host] {
+      if (*host) (*host)->reload();
+    });
+  };
+}
+
+}  // namespace selvary

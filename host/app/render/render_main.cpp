@@ -1,0 +1,171 @@
+// selvary-render: renders wallpapers for given dates and sizes through the
+// program's own content server and page host (WebKitGTK), writes them as JPEG
+// files and exits. For previewing a content pack and for tests and benchmarks.
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "app/render/page_host.h"
+#include "app/render/render_options.h"
+#include "app/render/spanned.h"
+#include "core/page_wire.h"
+#include "core/refresh.h"
+#include "core/server.h"
+#include "platform/ui_thread.h"
+
+namespace {
+
+using namespace selvary;
+using Clock = std::chrono::steady_clock;
+
+// Generous: a first render loads a 10 MB data script and every font.
+constexpr guint kReadySeconds = 120;
+constexpr guint kRenderSeconds = 300;
+
+[[noreturn]] void fail(const std::string& text) {
+  std::fprintf(stderr, "selvary-render: %s\n", text.c_str());
+  std::fflush(nullptr);
+  // Quick exit: the web view's threads are not wound down for a tool that failed.
+  _exit(1);
+}
+
+// A file that could not be written whole is deleted.
+bool writeFile(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
+    if (n <= 0) {
+      close(fd);
+      unlink(path.c_str());
+      return false;
+    }
+    off += static_cast<size_t>(n);
+  }
+  if (close(fd) == 0) return true;
+  unlink(path.c_str());
+  return false;
+}
+
+class Renderer {
+ public:
+  explicit Renderer(RenderRequest req) : req_(std::move(req)) {}
+
+  void start(const std::string& serverAddress) {
+    // No data folder: the tool leaves no storage or cache behind.
+    page_ = PageHost::open(serverAddress, "", [this] { onReady(); });
+    if (!page_) fail("could not create the WebKitGTK web view");
+    timer_ = g_timeout_add_seconds(kReadySeconds, onTimeout, const_cast<char*>("the page did not get ready"));
+  }
+
+ private:
+  static gboolean onTimeout(gpointer what) { fail(static_cast<const char*>(what)); }
+
+  void onReady() {
+    if (ready_) return;
+    ready_ = true;
+    next();
+  }
+
+  void next() {
+    if (timer_) g_source_remove(timer_);
+    timer_ = 0;
+    if (index_ == req_.jobs.size()) {
+      finish();
+      return;
+    }
+    const RenderJob& job = req_.jobs[index_];
+    timer_ = g_timeout_add_seconds(kRenderSeconds, onTimeout, const_cast<char*>("the render did not finish"));
+    if (req_.timings) page_->view().eval("globalThis.renderTimings = {};");
+    started_ = Clock::now();
+    page_->render(job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); });
+  }
+
+  void onDone(const RenderResult& r) {
+    const RenderJob& job = req_.jobs[index_];
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+    if (!r.ok()) {
+      fail("could not render " + job.date + " at " + std::to_string(job.width) + "x" + std::to_string(job.height) +
+           ": " + r.failure);
+    }
+    if (!writeFile(job.file, r.jpeg)) fail("could not write " + job.file);
+    if (!req_.spanned.empty()) pages_[job.date].push_back({{job.width, job.height}, r.jpeg});
+
+    std::string record = "{\"date\":" + jsonString(job.date) + ",\"width\":" + std::to_string(job.width) +
+                         ",\"height\":" + std::to_string(job.height) + ",\"file\":" + jsonString(job.file) +
+                         ",\"bytes\":" + std::to_string(r.jpeg.size()) + ",\"link\":" + jsonString(r.link) +
+                         ",\"ms\":" + std::to_string(ms);
+    if (!req_.timings) {
+      std::printf("%s\n", job.file.c_str());
+      ++index_;
+      next();
+      return;
+    }
+    // The page's own steps, if it records them (an empty object otherwise).
+    page_->view().evaluate("globalThis.renderTimings ?? null", [this, record](const desktop::WebView::EvalResult& e) {
+      report_ += (report_.empty() ? "[\n" : ",\n") + record + ",\"steps\":" + (e.threw ? "null" : e.json) + "}";
+      ++index_;
+      next();
+    });
+  }
+
+  void finish() {
+    for (const SpannedJob& job : req_.spanned) {
+      SpannedPicture picture = composeSpanned(req_.monitors, pages_[job.date]);
+      if (!picture.failure.empty()) fail("could not make the picture of the layout: " + picture.failure);
+      if (!writeFile(job.file, picture.jpeg)) fail("could not write " + job.file);
+      if (!req_.timings) std::printf("%s\n", job.file.c_str());
+    }
+    if (req_.timings) std::printf("%s\n]\n", report_.empty() ? "[" : report_.c_str());
+    std::fflush(nullptr);
+    _exit(0);
+  }
+
+  RenderRequest req_;
+  std::unique_ptr<PageHost> page_;
+  bool ready_ = false;
+  size_t index_ = 0;
+  guint timer_ = 0;
+  Clock::time_point started_;
+  std::string report_;
+  // With a layout: each date's pages, for the picture that spans it.
+  std::map<std::string, PagePictures> pages_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = parseRenderArgs(args, todayIST());
+  if (auto* error = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "selvary-render: %s\n%s", error->c_str(), kRenderUsage);
+    return 2;
+  }
+  RenderRequest req = std::get<RenderRequest>(std::move(parsed));
+  if (req.help) {
+    std::printf("%s", kRenderUsage);
+    return 0;
+  }
+
+  desktop::markUiThread();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    fail("no display. Run it in a desktop session, or under a virtual X server, for example:\n"
+         "  xvfb-run -a build/selvary-render --date 2026-12-16 --size 1920x1080 -o preview.jpg");
+  }
+
+  ContentServer server;
+  if (auto error = server.start()) fail("the content server could not listen: " + *error);
+
+  Renderer renderer(std::move(req));
+  renderer.start(server.address());
+  desktop::runLoop();
+  return 0;
+}

@@ -1,0 +1,90 @@
+// The window a user opens from the applications menu (or the no-tray notice):
+// a day's picture and quote, paged back through past days, with the quote's
+// link, a copy of its text and the program's commands as buttons.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/commands/command_loop.h"
+#include "platform/small_window.h"
+
+namespace selvary {
+
+inline constexpr const char* kWindowTitle = "Selvary";
+inline constexpr const char* kTeacherName = "Venrald";
+// Shown while the page cannot yet say the day's quote (it is still loading).
+inline constexpr const char* kQuoteLoadingText = "The quote is on its way\u2026";
+
+struct QuoteText {
+  std::string quote;
+  std::string attribution;
+};
+// The quote and its attribution from the pick's JSON (fields text, title and
+// when); both empty when the JSON is not a pick.
+QuoteText quoteTextOf(const std::string& json);
+
+// What the window shows of a day, given today's India date and the day's
+// pick (empty while it is not known).
+struct DayView {
+  std::string heading;
+  std::string quote;
+  std::string attribution;
+  std::string link;      // empty: the quote has none, or it is not known yet
+  std::string copyText;  // the quote and its attribution as plain text
+  bool isToday = false;
+  bool canGoBack = false;
+  bool canGoForward = false;
+  bool canHear = false;  // a day whose quote has no link offers nothing to hear
+};
+DayView dayView(const std::string& date, const std::string& today, const std::string& pickJson);
+
+struct QuoteWindowOps {
+  // Today's date in India.
+  std::function<std::string()> today;
+  // The JSON of the pick of `date` (the page's window.pick result), handed to
+  // `answer` on the UI thread; an empty text when there is none.
+  std::function<void(const std::string& date, std::function<void(const std::string& json)> answer)> pick;
+  // The wallpaper of `date` drawn at width x height as JPEG bytes, handed to
+  // `answer` on the UI thread; empty when none was drawn.
+  std::function<void(const std::string& date, int width, int height, std::function<void(const std::string& jpeg)> answer)>
+      render;
+  // Path of the picture now on the desktop; empty when none.
+  std::function<std::string()> picture;
+  // Opens a quote's link with the user's handler.
+  std::function<void(const std::string& link)> openLink;
+  // One of the program's commands was pressed (handed on like a tray click).
+  std::function<void(Command)> command;
+};
+
+class QuoteWindow {
+ public:
+  explicit QuoteWindow(QuoteWindowOps ops);
+  // Opens the window on today or brings it to the front; `startupId` is the
+  // launcher's startup id or activation token when a start asked for it.
+  // UI thread.
+  void open(const std::string& startupId = "");
+  // Opens the link of the quote of `date`, when that is a day there is a
+  // quote for; the window need not be open. UI thread.
+  void hearDay(const std::string& date);
+
+ private:
+  std::string shownDate() const;
+  void go(const std::string& date);
+  void update();
+
+  QuoteWindowOps ops_;
+  std::unique_ptr<desktop::SmallWindow> window_;
+  // The day shown; empty: today, whichever day that is.
+  std::string shown_;
+  // The last pick and the last drawn past day that came back, with their dates.
+  std::string pickDate_;
+  std::string pickJson_;
+  std::string drawnDate_;
+  std::string drawnJpeg_;
+  bool picking_ = false;
+  bool drawing_ = false;
+};
+
+}  // namespace selvary
