@@ -23,7 +23,7 @@
 #include "platform/log.h"
 #include "app/install/icons.h"
 #include "app/install/install_kind.h"
-#include "app/commands/instance.h"
+#include "platform/instance.h"
 #include "app/install/menu_entry.h"
 #include "app/render/monitor_ops.h"
 #include "app/render/page_host.h"
@@ -44,6 +44,7 @@
 #include "platform/notify.h"
 #include "platform/tray.h"
 #include "platform/ui_thread.h"
+#include "platform/texts.h"
 #include "platform/wallpaper.h"
 
 #ifndef SELVARY_SITE_HOST
@@ -55,9 +56,6 @@ namespace {
 using namespace selvary;
 
 constexpr const char* kCouldNotStart = "Could not start: ";
-constexpr const char* kMissingRuntime =
-    "This program needs WebKitGTK 4.1, which is part of most Linux desktops. Please install it from "
-    "your distribution's packages (on Debian and Ubuntu: sudo apt install libwebkit2gtk-4.1-0) and try again.";
 constexpr const char* kSettleNoticeSummary = "Selvary";
 constexpr const char* kNoDisplay = "Venrald Selvary needs a graphical desktop session (no display was found).";
 
@@ -197,7 +195,7 @@ int main(int argc, char** argv) {
     onTaskOfItsOwn([cycle, force] { force ? cycle->check(true) : cycle->ready(); });
   });
   if (!page) {
-    desktop::message(kMissingRuntime);
+    desktop::message(desktop::kMissingRuntimeText);
     endProgram();
   }
   page->releaseWhenIdle(kEngineIdleRelease);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/texts.h"
 #include "app/commands/command_line.h"
 #include "app/commands/start_command.h"
 
@@ -118,7 +119,7 @@ struct Record {
 };
 
 TEST(StartCommand, ForwardsOrDoesWhatItCanAlone) {
-  const std::string removed = std::string("say ") + kRemovedText;
+  const std::string removed = std::string("say ") + desktop::kRemovedText;
   struct Case {
     Command command;
     Forwarded answer;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/texts.h"
 #include "app/ui/tray_menu.h"
 
 namespace selvary {
@@ -94,7 +95,7 @@ struct Fakes {
 };
 
 TEST(TrayCommands, EachCommandDoesItsWork) {
-  const std::string removed = std::string("message ") + kRemovedText;
+  const std::string removed = std::string("message ") + desktop::kRemovedText;
   struct Case {
     Command command;
     std::string link;
@@ -113,7 +114,7 @@ TEST(TrayCommands, EachCommandDoesItsWork) {
     EXPECT_EQ(runCommand(c.command, f.ops()), c.goesOn);
     EXPECT_EQ(f.seen(), c.log);
   }
-  EXPECT_EQ(std::string(kRemovedText),
+  EXPECT_EQ(std::string(desktop::kRemovedText),
             "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.");
 }
 
@@ -159,7 +160,7 @@ TEST(TrayCommands, ClicksWhileTheRemoveMessageIsOpenAreLost) {
   close.set_value();
   loop.join();
   EXPECT_FALSE(takenWhileOpen);
-  const std::string removed = std::string("message ") + kRemovedText;
+  const std::string removed = std::string("message ") + desktop::kRemovedText;
   EXPECT_EQ(f.seen(), (std::vector<std::string>{"remove autostart", removed, "end"}));
 }
 

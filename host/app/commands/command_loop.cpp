@@ -1,5 +1,7 @@
 #include "app/commands/command_loop.h"
 
+#include "platform/texts.h"
+
 namespace selvary {
 
 bool ClickGate::offer(Command c) {
@@ -42,7 +44,7 @@ bool runCommand(Command c, const TrayOps& ops) {
       return false;
     case Command::remove:
       ops.removeAutostart();
-      ops.message(kRemovedText);
+      ops.message(desktop::kRemovedText);
       ops.end();
       return false;
     case Command::none:

@@ -11,9 +11,6 @@ namespace selvary {
 
 enum class Command { none, listen, showAgain, stop, remove };
 
-inline constexpr const char* kRemovedText =
-    "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.";
-
 // Hands clicks from the UI thread to the command loop. A click is taken only
 // while the loop waits for one; clicks that come while a command runs are
 // dropped, never queued.

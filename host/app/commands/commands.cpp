@@ -9,7 +9,7 @@
 
 #include "app/install/autostart.h"
 #include "app/commands/command_line.h"
-#include "app/commands/instance.h"
+#include "platform/instance.h"
 #include "app/commands/listen_alone.h"
 #include "app/install/menu_entry.h"
 #include "app/commands/start_command.h"

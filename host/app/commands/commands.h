@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/commands/instance.h"
+#include "platform/instance.h"
 #include "app/ui/quote_window.h"
 #include "app/commands/command_loop.h"
 

@@ -1,5 +1,7 @@
 #include "app/commands/start_command.h"
 
+#include "platform/texts.h"
+
 namespace selvary {
 namespace {
 
@@ -50,7 +52,7 @@ int runStartCommand(Command c, const StartCommandOps& ops) {
     case Command::remove:
       // The entries are files: removing them needs no running program.
       ops.removeEntries();
-      ops.say(kRemovedText);
+      ops.say(desktop::kRemovedText);
       return 0;
     case Command::stop:
       if (f == Forwarded::noBus) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/commands/instance.h"
+#include "platform/instance.h"
 #include "app/commands/command_loop.h"
 
 namespace selvary {

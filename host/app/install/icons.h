@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/commands/app_id.h"
+#include "platform/app_id.h"
 
 namespace selvary {
 

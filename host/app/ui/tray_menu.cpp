@@ -1,5 +1,7 @@
 #include "app/ui/tray_menu.h"
 
+#include "platform/texts.h"
+
 namespace selvary {
 
 std::vector<MenuRow> menuRows(const std::string& siteHost) {
@@ -10,8 +12,8 @@ std::vector<MenuRow> menuRows(const std::string& siteHost) {
       {false, "Show today\u2019s quote again", "Puts today\u2019s quote back on the desktop", true,
        Command::showAgain},
       {true, "", "", false, Command::none},
-      {false, "Stop Selvary (until you next log in)", "", true, Command::stop},
-      {false, "Remove Selvary from this computer", "", true, Command::remove},
+      {false, desktop::kStopRowTitle, "", true, Command::stop},
+      {false, desktop::kRemoveRowTitle, "", true, Command::remove},
   };
 }
 

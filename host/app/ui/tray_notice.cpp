@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/commands/app_id.h"
+#include "platform/app_id.h"
 
 namespace selvary {
 

@@ -1,11 +1,11 @@
-#include "app/commands/instance.h"
+#include "platform/instance.h"
 
 #include <gio/gio.h>
 
 #include <string>
 #include <vector>
 
-#include "app/commands/app_id.h"
+#include "platform/app_id.h"
 #include "platform/ui_thread.h"
 
 namespace selvary {
