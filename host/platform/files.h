@@ -2,8 +2,11 @@
 // copy that only ever takes the target's name whole.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace selvary::desktop {
 
@@ -25,5 +28,19 @@ bool fileExists(const std::string& path);
 // Whether both paths lead to one file, whatever links or spellings lie on
 // the way; false when either cannot be reached.
 bool sameFile(const std::string& a, const std::string& b);
+
+// Puts data at path whole: "<path>.part" made afresh (a name there removed,
+// never followed), synced, renamed over path. On failure nothing at path
+// changes, the .part is gone, and error says why.
+bool replaceFile(const std::string& path, std::string_view data, std::string& error);
+// The regular file at path (not through a link there), read without
+// blocking; nothing when it is anything else or longer than limit bytes.
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit);
+// Removes the entry itself, never what it points to.
+bool removeFile(const std::string& path);
+// The names in a folder, not "." and "..".
+std::vector<std::string> folderEntries(const std::string& folder);
+// The folder and the name with the platform's separator between them.
+std::string joinPath(const std::string& folder, const std::string& name);
 
 }  // namespace selvary::desktop
