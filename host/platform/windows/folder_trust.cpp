@@ -113,7 +113,10 @@ Looked look(const std::wstring& path) {
              error != ERROR_SUCCESS) {
     l.problem = shown + " has no readable security (" + errorText(error) + ")";
   } else {
-    l.link = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    // The name's own attributes as well as the handle's: Wine marks a unix
+    // link to a folder as a reparse point only in the former.
+    DWORD named = GetFileAttributesW(path.c_str());
+    l.link = (info.dwFileAttributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT;
     l.security.owner = sidText(owner);
     l.security.hasList = dacl != nullptr;
     for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
