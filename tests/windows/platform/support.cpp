@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "command_line.h"
@@ -56,9 +57,11 @@ std::string freshFolder(const std::string& name) {
   GetTempPathW(MAX_PATH, temp);
   std::string root = desktop::toUtf8(temp) + "selvary-platform-tests";
   CreateDirectoryW(desktop::toWide(root).c_str(), nullptr);
-  std::string folder = root + "\\" + name + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-  CreateDirectoryW(desktop::toWide(folder).c_str(), nullptr);
-  return folder;
+  // Wine's process ids repeat from run to run: the first name not taken.
+  for (;;) {
+    std::string folder = root + "\\" + name + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    if (CreateDirectoryW(desktop::toWide(folder).c_str(), nullptr)) return folder;
+  }
 }
 
 std::string slurp(const std::string& path) {
@@ -122,14 +125,24 @@ std::optional<int> runChildModeIfAsked() {
 }
 
 int runUnix(const std::vector<std::string>& argv) {
-  std::vector<std::wstring> args;
+  // Wine starts an ELF program given by its Windows path natively, but hands
+  // back no handle to wait on: the shell around it writes the exit code to a
+  // file, which is what is waited for.
+  static std::atomic<int> counter{0};
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::string mark = desktop::toUtf8(temp) + "selvary-unix-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(++counter);
+  std::vector<std::wstring> args = {L"Z:\\usr\\bin\\sh", L"-c",
+                                    L"m=$1; shift; \"$@\" >/dev/null 2>&1; echo $? > \"$m.tmp\"; mv \"$m.tmp\" \"$m\"",
+                                    L"sh", desktop::toWide(unixPath(mark))};
   for (const std::string& a : argv) args.push_back(desktop::toWide(a));
-  // Wine starts an ELF program given by its Windows path natively, with the
-  // rest of the line as its arguments.
-  std::wstring program = L"Z:" + args[0];
-  for (wchar_t& c : program) if (c == L'/') c = L'\\';
-  args[0] = program;
-  return waitExit(start(program, desktop::commandLine(args), {}));
+  HANDLE h = start(args[0], desktop::commandLine(args), {});
+  if (h) CloseHandle(h);
+  if (!waitFor([&] { return GetFileAttributesW(desktop::toWide(mark).c_str()) != INVALID_FILE_ATTRIBUTES; })) return -1;
+  int code = std::atoi(slurp(mark).c_str());
+  DeleteFileW(desktop::toWide(mark).c_str());
+  return code;
 }
 
 std::string unixPath(const std::string& windowsPath) {
