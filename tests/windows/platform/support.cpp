@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "platform/process.h"
+#include "platform/ui_thread.h"
 #include "wide.h"
 
 namespace selvary::test {
@@ -112,6 +113,17 @@ int waitExit(HANDLE process) {
 
 int runChild(const std::string& mode, const std::map<std::string, std::string>& variables) {
   return waitExit(startChild(mode, variables));
+}
+
+void whileTheLoopRuns(const std::function<void()>& fn) {
+  std::thread other([&] {
+    struct End {
+      ~End() { desktop::quitLoop(); }
+    } end;
+    fn();
+  });
+  desktop::runLoop();
+  other.join();
 }
 
 ChildMode::ChildMode(const char* name, std::function<int()> run) { modes()[name] = std::move(run); }

@@ -34,6 +34,10 @@ int runChild(const std::string& mode, const std::map<std::string, std::string>& 
 HANDLE startChild(const std::string& mode, const std::map<std::string, std::string>& variables = {});
 int waitExit(HANDLE process);
 
+// Runs fn on a thread of its own while the UI loop runs on this one (the
+// main thread), and ends the loop when fn returns, also by a failed ASSERT.
+void whileTheLoopRuns(const std::function<void()>& fn);
+
 // A child mode: runs in place of the tests when SELVARY_TEST_CHILD names it.
 struct ChildMode {
   ChildMode(const char* name, std::function<int()> run);
