@@ -1,0 +1,36 @@
+# The app in the Windows build: its files that use only the neutral platform
+# headers and the standard library, and Selvary.exe. The rest of host/app
+# still reaches GLib or GTK and joins this list once it does not.
+
+# Host name of the product's web page, shown in the tray's version row.
+set(SELVARY_SITE_HOST "selvary.example" CACHE STRING "host name of the product page in the tray menu")
+
+add_library(selvary_app_windows STATIC
+  commands/command_line.cpp
+  commands/command_loop.cpp
+  commands/start_command.cpp
+  install/settle.cpp
+  render/bridge.cpp
+  render/cycle_page.cpp
+  render/monitor_ops.cpp
+  render/page_rect.cpp
+  render/ui_wallpaper.cpp
+  ui/quote_window.cpp
+  ui/tray_menu.cpp
+  ui/tray_notice.cpp)
+target_include_directories(selvary_app_windows PUBLIC ${CMAKE_SOURCE_DIR}/host)
+target_link_libraries(selvary_app_windows PUBLIC selvary_core selvary_platform_windows)
+target_compile_options(selvary_app_windows PRIVATE -Wall -Wextra)
+
+# A GUI program (no console) with a wide entry point; its resources are
+# linked in as objects.
+add_executable(Selvary WIN32 ${CMAKE_SOURCE_DIR}/host/main.cpp)
+target_compile_definitions(Selvary PRIVATE SELVARY_SITE_HOST="${SELVARY_SITE_HOST}")
+target_link_libraries(Selvary PRIVATE selvary_app_windows selvary_platform_windows selvary_core
+                      selvary_resources_windows)
+target_link_options(Selvary PRIVATE -municode)
+target_compile_options(Selvary PRIVATE -Wall -Wextra)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/app/windows.cmake)
+  include(${CMAKE_SOURCE_DIR}/tests/app/windows.cmake)
+endif()
