@@ -17,6 +17,7 @@ add_subdirectory(host/core)
 add_subdirectory(host/platform/windows)
 add_subdirectory(host/app)
 add_subdirectory(tests/host)
+add_subdirectory(tests/windows)
 
 # The test programs, one a line, for make test-windows.
 get_property(SELVARY_WINDOWS_TEST_LIST GLOBAL PROPERTY SELVARY_WINDOWS_TESTS)

@@ -18,7 +18,6 @@ SOURCES_LIST=/etc/apt/sources.list
 out=${1:?usage: fetch_httplib.sh OUTDIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-[ -f "$out/httplib.h" ] && [ -f "$out/VERSION" ] && exit 0
 
 fail() { echo "fetch_httplib: $*" >&2; exit 1; }
 
@@ -26,6 +25,8 @@ fail() { echo "fetch_httplib: $*" >&2; exit 1; }
 version=$(dpkg-query -W -f='${Version}' "$BINARY" 2>/dev/null || true)
 [ -n "$version" ] || version=$(apt-cache policy "$BINARY" | awk '/Candidate:/ {print $2}')
 [ -n "$version" ] && [ "$version" != "(none)" ] || fail "no version of $BINARY is known to apt"
+# Already here, at that version.
+[ -f "$out/httplib.h" ] && [ "$(cat "$out/VERSION" 2>/dev/null)" = "$version" ] && exit 0
 
 # deb-src lines for the Debian archives the machine uses, from both forms of
 # sources (deb822 files and one-line lists). Only "deb" entries of Debian's
