@@ -1,9 +1,9 @@
 // Asks Windows, from inside the test's Wine prefix, what a test cannot read
 // from outside:
 //   selvary-probe wallpaper       the desktop wallpaper's path (SPI_GETDESKWALLPAPER)
-//   selvary-probe window TITLE    the texts of a top-level window's controls,
-//                                 and the screen centre of each button
-// Prints UTF-8, one item a line; exit code 1 when there is no such window.
+//   selvary-probe dialog TITLE    the texts of a dialog's controls (a message
+//                                 box is one) and the screen centre of each button
+// Prints UTF-8, one item a line; exit code 1 when there is no such dialog.
 #include <windows.h>
 
 #include <cstdio>
@@ -49,8 +49,11 @@ BOOL CALLBACK describe(HWND child, LPARAM) {
   return TRUE;
 }
 
-int window(const wchar_t* title) {
-  HWND w = FindWindowW(nullptr, title);
+// The window class of dialogs, message boxes among them.
+constexpr const wchar_t* kDialogClass = L"#32770";
+
+int dialog(const wchar_t* title) {
+  HWND w = FindWindowW(kDialogClass, title);
   if (!w) return 1;
   EnumChildWindows(w, describe, 0);
   return 0;
@@ -60,7 +63,7 @@ int window(const wchar_t* title) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && lstrcmpW(argv[1], L"wallpaper") == 0) return wallpaper();
-  if (argc == 3 && lstrcmpW(argv[1], L"window") == 0) return window(argv[2]);
-  std::fputs("usage: selvary-probe wallpaper | window TITLE\n", stderr);
+  if (argc == 3 && lstrcmpW(argv[1], L"dialog") == 0) return dialog(argv[2]);
+  std::fputs("usage: selvary-probe wallpaper | dialog TITLE\n", stderr);
   return 2;
 }

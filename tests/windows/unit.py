@@ -52,8 +52,8 @@ def run(prefix, target):
             code = None
     with open(log, errors="replace") as f:
         text = f.read()
-    summary = re.findall(r"^\[  (PASSED|FAILED)  \].*$", text, re.M)
-    failed = re.findall(r"^\[  FAILED  \] (\S+)", text, re.M)
+    summary = re.findall(r"^\[  (?:PASSED|FAILED)  \].*$", text, re.M)
+    failed = re.findall(r"^\[  FAILED  \] (\w+\.\S+)", text, re.M)
     return code, summary, sorted(set(failed)), log
 
 

@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import time
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from missing import missing  # noqa: E402
@@ -301,7 +302,7 @@ class Prefix:
         """The texts of the message box with the program's caption, once it
         is shown: (texts, {button title: (x, y)})."""
         def read():
-            code, out = self.probe("window", CAPTION)
+            code, out = self.probe("dialog", CAPTION)
             if code != 0:
                 return None
             texts, buttons = [], {}
@@ -343,3 +344,20 @@ class Tray:
         menu = self.open_menu()
         self.prefix.xdotool("key", *(["Down"] * self.ROWS[row]), "Return")
         wait_for("the tray menu to close", lambda: menu not in self.prefix.visible_windows(), WINE_CALL_LIMIT)
+
+
+class Steps(unittest.TestCase):
+    """Test steps that build on each other and run in the order of their
+    names: a failed step skips the rest of its class."""
+    failed = False
+
+    def setUp(self):
+        if type(self).failed:
+            self.skipTest("an earlier step failed")
+
+    def run(self, result=None):
+        before = len(result.failures) + len(result.errors) if result else 0
+        out = super().run(result)
+        if result and len(result.failures) + len(result.errors) > before:
+            type(self).failed = True
+        return out
