@@ -14,10 +14,11 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${SELVARY_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # Every Windows test program, so `make test-windows` can build each one
-# apart and tell which do not build yet.
+# apart and tell which do not build yet; none is part of `make windows`.
 set_property(GLOBAL PROPERTY SELVARY_WINDOWS_TESTS "")
 
 function(selvary_windows_test name)
+  set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   set_property(GLOBAL APPEND PROPERTY SELVARY_WINDOWS_TESTS ${name})

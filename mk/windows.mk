@@ -5,8 +5,6 @@
 WIN_BUILD   := $(BUILD)/windows
 WIN_HTTPLIB := $(WIN_BUILD)/httplib
 WIN_JOBS    ?= $(shell nproc)
-# Built when its sources are there: the stand-in WebView2 runtime.
-WIN_STANDIN := $(if $(wildcard tests/windows/webview2-standin/CMakeLists.txt),webview2-standin)
 
 .PHONY: windows windows-configure test-windows test-cross-compile
 $(WIN_HTTPLIB)/httplib.h: tools/windows/fetch_httplib.sh | $(BUILD)/.deps
@@ -18,8 +16,11 @@ $(WIN_BUILD)/CMakeCache.txt: $(WIN_HTTPLIB)/httplib.h cmake/mingw-w64-x86_64.cma
 
 windows-configure: deps web-tree $(WIN_BUILD)/CMakeCache.txt
 
+# Selvary.exe, and what its tests run inside Wine: the probe and the stand-in
+# WebView2 runtime (build/windows/webview2-standin/). The unit test programs
+# are built by test-windows, one by one.
 windows: windows-configure
-	cmake --build $(WIN_BUILD) -j$(WIN_JOBS) --target Selvary selvary-probe $(WIN_STANDIN)
+	cmake --build $(WIN_BUILD) -j$(WIN_JOBS)
 	@echo "windows: $(WIN_BUILD)/Selvary.exe"
 
 # The unit tests first (each built on its own, so one that does not build
