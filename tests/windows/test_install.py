@@ -7,6 +7,7 @@ import filecmp
 import os
 import re
 import shutil
+import subprocess
 
 import wine
 
@@ -17,6 +18,14 @@ MESSAGE_LIMIT = 60
 MISSING_RUNTIME = re.compile(
     r"^This program needs Microsoft Edge WebView2, which is part of Windows 10 and 11\. "
     r"Please install it from (https://\S+) and try again\.$")
+
+
+def ends(test, p, what):
+    """p's exit code; fails the test when p runs past the limit."""
+    try:
+        return p.wait(START_LIMIT)
+    except subprocess.TimeoutExpired:
+        test.fail("%s did not end within %d s" % (what, START_LIMIT))
 
 
 class FirstStart(wine.Steps):
@@ -44,7 +53,7 @@ class FirstStart(wine.Steps):
 
     def test_1_first_start_installs_registers_and_starts_the_copy(self):
         p = self.prefix.start(self.download)
-        self.assertEqual(p.wait(START_LIMIT), 0)
+        self.assertEqual(ends(self, p, "the first start"), 0)
         self.assertTrue(os.path.isfile(self.prefix.installed), "no installed copy")
         self.assertTrue(filecmp.cmp(self.download, self.prefix.installed, shallow=False))
         self.assertEqual(self.run_value(), '"%s"' % self.prefix.windows_path(self.prefix.installed))
@@ -57,7 +66,7 @@ class FirstStart(wine.Steps):
     def test_2_a_second_start_ends_at_once(self):
         for program in (self.download, self.prefix.installed):
             p = self.prefix.start(program)
-            self.assertEqual(p.wait(START_LIMIT), 0, program)
+            self.assertEqual(ends(self, p, "a second start of " + program), 0)
         self.assertEqual(self.prefix.windows_processes(), self.copy, "a second instance runs")
         self.assertTrue(filecmp.cmp(self.download, self.prefix.installed, shallow=False))
 
@@ -71,5 +80,5 @@ class FirstStart(wine.Steps):
         self.assertIsNone(self.run_value())
         p = self.prefix.start(self.prefix.installed)
         self.prefix.click(*self.expect_message())
-        self.assertEqual(p.wait(START_LIMIT), 0)
+        self.assertEqual(ends(self, p, "the start without runtime"), 0)
         self.assertEqual(self.run_value(), '"%s"' % self.prefix.windows_path(self.prefix.installed))

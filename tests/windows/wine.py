@@ -219,9 +219,9 @@ class Prefix:
         """Starts a Windows program (a Unix path) under Wine, its output in the
         prefix's folder; returns the Popen."""
         env = dict(self.env, **(extra_env or {}))
-        log = open(os.path.join(self.root, "wine-%d.log" % time.monotonic_ns()), "w")
-        return subprocess.Popen(["wine", self.windows_path(program), *args], env=env,
-                                stdout=log, stderr=subprocess.STDOUT, cwd=self.root)
+        with open(os.path.join(self.root, "wine-%d.log" % time.monotonic_ns()), "w") as log:
+            return subprocess.Popen(["wine", self.windows_path(program), *args], env=env,
+                                    stdout=log, stderr=subprocess.STDOUT, cwd=self.root)
 
     def run(self, args, timeout=WINE_CALL_LIMIT):
         """Runs wine with args to the end; returns the CompletedProcess (text)."""
