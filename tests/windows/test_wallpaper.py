@@ -30,6 +30,14 @@ def today_ist():
     return datetime.now(IST).strftime("%Y-%m-%d")
 
 
+def day_link(day):
+    """The link of a day's quote, from the page's own pick over the data file
+    the program embeds."""
+    out = subprocess.run(["node", os.path.join(wine.HERE, "day_link.mjs"), os.path.join(wine.ROOT, "build", "web"), day],
+                         capture_output=True, text=True, check=True, timeout=wine.WINE_CALL_LIMIT)
+    return out.stdout.strip()
+
+
 def standin_dll():
     for folder, _, names in os.walk(wine.STANDIN):
         if STANDIN_DLL in names:
@@ -101,13 +109,14 @@ class Wallpaper(wine.Steps):
         self.assertEqual(self.pictures(), [os.path.basename(showing[1])])
         self.expect_applied(showing[1])
         type(self).first = showing[1]
+        type(self).day = showing[0].split("|")[0]
 
     def test_2_the_listen_code_reads_as_the_days_link(self):
         out = subprocess.run(["zbarimg", "--quiet", "--raw", self.first], capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, "no code found in the picture")
         links = out.stdout.split()
         self.assertEqual(len(links), 1, links)
-        self.assertRegex(links[0], r"^https://\S+#t=\d+$")
+        self.assertEqual(links[0], day_link(self.day))
         type(self).link = links[0]
 
     def test_3_listen_opens_the_link(self):
