@@ -13,6 +13,7 @@ from datetime import datetime, timedelta, timezone
 from PIL import Image
 
 import chromium
+import tray
 import wine
 
 IST = timezone(timedelta(hours=5, minutes=30))
@@ -33,8 +34,9 @@ def today_ist():
 def day_link(day):
     """The link of a day's quote, from the page's own pick over the data file
     the program embeds."""
-    out = subprocess.run(["node", os.path.join(wine.HERE, "day_link.mjs"), os.path.join(wine.ROOT, "build", "web"), day],
-                         capture_output=True, text=True, check=True, timeout=wine.WINE_CALL_LIMIT)
+    script = os.path.join(wine.HERE, "day_link.mjs")
+    out = subprocess.run(["node", script, os.path.join(wine.ROOT, "build", "web"), day], capture_output=True,
+                         text=True, check=True, timeout=wine.WINE_CALL_LIMIT)
     return out.stdout.strip()
 
 
@@ -72,7 +74,7 @@ class Wallpaper(wine.Steps):
     def start(cls):
         """Starts the installed copy itself, so its exit code is this test's."""
         cls.program = cls.prefix.start(cls.prefix.installed, extra_env=cls.runtime)
-        cls.tray = wine.Tray(cls.prefix, START_LIMIT)
+        cls.tray = tray.Tray(cls.prefix, START_LIMIT)
 
     def showing(self):
         """showing.txt's key and picture (a Unix path), or None before it."""

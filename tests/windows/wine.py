@@ -1,4 +1,5 @@
-"""Wine sessions for the Windows program's tests.
+"""Wine sessions for the Windows program's tests: prefixes, their screens,
+and what a test asks of them (the registry, processes, windows, messages).
 
 A run makes one pristine Wine prefix (wineboot, some seconds) and hands each
 test class a fresh copy of it under build/windows/wine/run/, with its own
@@ -317,33 +318,6 @@ class Prefix:
 
     def click(self, x, y):
         self.xdotool("mousemove", str(x), str(y), "click", "1")
-
-
-class Tray:
-    """The program's icon in Wine's system tray window (a window of its own
-    on a screen without a tray host), driven as a user would: a right click
-    opens the menu and the arrow keys pick a row."""
-
-    # The menu's rows as the arrow keys reach them from the top; separators
-    # are passed over, the disabled version row is not.
-    ROWS = {"version": 1, "listen": 2, "show again": 3, "stop": 4, "remove": 5}
-    ICON_SPOT = (10, 10)
-
-    def __init__(self, prefix, timeout):
-        self.prefix = prefix
-        self.window = wait_for("Wine's system tray window", lambda: prefix.window_named(TRAY_TITLE), timeout)
-
-    def open_menu(self, timeout=WINE_CALL_LIMIT):
-        before = set(self.prefix.visible_windows())
-        x, y = self.ICON_SPOT
-        self.prefix.xdotool("mousemove", "--window", str(self.window), str(x), str(y), "click", "3")
-        return wait_for("the tray menu", lambda: [w for w in self.prefix.visible_windows() if w not in before],
-                        timeout)[0]
-
-    def choose(self, row):
-        menu = self.open_menu()
-        self.prefix.xdotool("key", *(["Down"] * self.ROWS[row]), "Return")
-        wait_for("the tray menu to close", lambda: menu not in self.prefix.visible_windows(), WINE_CALL_LIMIT)
 
 
 class Steps(unittest.TestCase):
