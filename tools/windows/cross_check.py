@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Compiles every source of the Windows build's core and app libraries with
-the MinGW-w64 cross-compiler, each file on its own, and names the ones that
-do not compile, with their first errors.
+"""Compiles every source of the Windows build's core, app and platform
+libraries with the MinGW-w64 cross-compiler, each file on its own, and names
+the ones that do not compile, with their first errors.
 
 usage: cross_check.py WINDOWS_BUILD_DIR [JOBS]
 
@@ -16,7 +16,8 @@ import sys
 
 # The build folders of the libraries whose every source must compile, as
 # make's per-object targets name them there.
-LIBRARIES = {"host/core": "selvary_core", "host/app": "selvary_app_windows"}
+LIBRARIES = {"host/core": "selvary_core", "host/app": "selvary_app_windows",
+             "host/platform/windows": "selvary_platform_windows"}
 COMPILE_LIMIT = 600
 ERROR_LINES = 3
 
