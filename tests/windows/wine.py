@@ -1,14 +1,14 @@
 """Wine sessions for the Windows program's tests: prefixes, their screens,
 and what a test asks of them (the registry, processes, windows, messages).
 
-A run makes one pristine Wine prefix (wineboot, some seconds) and hands each
+A run makes one pristine Wine prefix (wineboot, about 10 s) and hands each
 test class a fresh copy of it under build/windows/wine/run/, with its own
 Xvfb screen. The copy links the template's files instead of copying them
-(some 700 MB, written by nobody after wineboot) and copies the registry
-files, which are the only ones wineserver rewrites; wineserver replaces a
-file it saves, so the template never changes. A prefix is ended with
-`wineserver -k`: killing one Wine process with a signal ends its prefix's
-whole Wine session.
+(some 700 MB of Wine's own programs and libraries, which nothing writes
+after wineboot) and copies the registry files, which wineserver rewrites;
+what a test's programs write are new files of their own. A prefix is ended
+with `wineserver -k`: killing one Wine process with a signal ends its
+prefix's whole Wine session.
 """
 
 import os
@@ -73,12 +73,12 @@ def need(path, what):
         missing("no %s at %s (make windows builds it)" % (what, path))
 
 
-def base_env(display, prefix, extra_path=()):
+def base_env(display, prefix, extra_path=(), home=HOME):
     """The environment of every Wine process: nothing of the caller's desktop,
     data or config folders (Wine would hand them on to Windows programs)."""
     env = {
         "PATH": os.pathsep.join(list(extra_path) + ["/usr/bin", "/bin"]),
-        "HOME": HOME,
+        "HOME": home,
         "USER": os.environ.get("USER") or "root",
         "LANG": "C.UTF-8",
         "DISPLAY": display,
@@ -119,6 +119,15 @@ def make_template():
                    timeout=BOOT_LIMIT, check=True)
     # wineboot returns before wineserver has written the registry.
     subprocess.run(["wineserver", "-w"], env=env, timeout=BOOT_LIMIT, check=True)
+    # wineboot links the user's Desktop, Downloads and the like to the Linux
+    # home; each prefix gets folders of its own instead, as a new Windows
+    # user does.
+    for folder, subdirs, _ in os.walk(os.path.join(TEMPLATE, "drive_c", "users")):
+        for d in subdirs:
+            link = os.path.join(folder, d)
+            if os.path.islink(link) and os.path.realpath(link) == os.path.realpath(HOME):
+                os.remove(link)
+                os.mkdir(link)
     with open(ready, "w") as f:
         f.write(version)
     return TEMPLATE
@@ -176,7 +185,9 @@ class Prefix:
         os.chmod(opener, 0o755)
         self.display = Display(width, height)
         self.screen = (width, height)
-        self.env = base_env(self.display.name, self.path, [self.bin])
+        home = os.path.join(self.root, "home")
+        os.makedirs(home)
+        self.env = base_env(self.display.name, self.path, [self.bin], home)
         self.user = self._user()
         self.local = os.path.join(self.path, "drive_c", "users", self.user, "AppData", "Local")
         self.data = os.path.join(self.local, DATA_NAME)
