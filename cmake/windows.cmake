@@ -4,8 +4,10 @@
 enable_language(RC)
 
 # Windows 10 declarations (the program loads anything newer than Windows 7
-# by name at run time), wide-character Win32 calls, and no min/max macros.
-add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX)
+# by name at run time), wide-character Win32 calls, no min/max macros, and a
+# lean windows.h: Winsock comes through its own header (cpp-httplib's), and
+# what else a file needs (shellapi.h, shlobj.h) it names itself.
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 
 # cpp-httplib's header-only form, left here by tools/windows/fetch_httplib.sh.
 set(SELVARY_HTTPLIB_DIR ${CMAKE_BINARY_DIR}/httplib CACHE PATH "folder holding cpp-httplib's header-only httplib.h")

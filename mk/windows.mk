@@ -5,6 +5,9 @@
 WIN_BUILD   := $(BUILD)/windows
 WIN_HTTPLIB := $(WIN_BUILD)/httplib
 WIN_JOBS    ?= $(shell nproc)
+# The stand-in WebView2 runtime, a build of its own (mk/webview2.mk), once
+# its sources are there.
+WIN_STANDIN := $(if $(wildcard mk/webview2.mk),webview2-standin)
 
 .PHONY: windows windows-configure test-windows test-cross-compile
 $(WIN_HTTPLIB)/httplib.h: tools/windows/fetch_httplib.sh | $(BUILD)/.deps
@@ -19,7 +22,7 @@ windows-configure: deps web-tree $(WIN_BUILD)/CMakeCache.txt
 # Selvary.exe, and what its tests run inside Wine: the probe and the stand-in
 # WebView2 runtime (build/windows/webview2-standin/). The unit test programs
 # are built by test-windows, one by one.
-windows: windows-configure
+windows: windows-configure $(WIN_STANDIN)
 	cmake --build $(WIN_BUILD) -j$(WIN_JOBS)
 	@echo "windows: $(WIN_BUILD)/Selvary.exe"
 
