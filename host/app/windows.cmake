@@ -30,13 +30,14 @@ target_include_directories(selvary_app_windows PUBLIC ${CMAKE_SOURCE_DIR}/host)
 target_link_libraries(selvary_app_windows PUBLIC selvary_core selvary_platform_windows)
 target_compile_options(selvary_app_windows PRIVATE -Wall -Wextra)
 
-# A GUI program (no console) with a wide entry point; its resources are
-# linked in as objects.
+# A GUI program (no console); its resources are linked in as objects. The
+# entry point is main.cpp's own main, which MinGW's start-up code calls for
+# a GUI program too: Windows starts take no command line, so there is no
+# wide argument list to read.
 add_executable(Selvary WIN32 ${CMAKE_SOURCE_DIR}/host/main.cpp ${CMAKE_SOURCE_DIR}/host/start_windows.cpp)
 target_compile_definitions(Selvary PRIVATE SELVARY_SITE_HOST="${SELVARY_SITE_HOST}")
 target_link_libraries(Selvary PRIVATE selvary_app_windows selvary_platform_windows selvary_core
                       selvary_resources_windows)
-target_link_options(Selvary PRIVATE -municode)
 target_compile_options(Selvary PRIVATE -Wall -Wextra)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/app/windows.cmake)
