@@ -13,8 +13,8 @@ constexpr const wchar_t* kRunValue = L"VenraldSelvary";
 
 // The Run value is read as a command line at login: the path in quotes
 // keeps a folder with a space in its name one program name. The icon is the
-// program's own resource on Windows.
-void registerAutostart(const std::string& program, const std::string&) {
+// program's own resource, and the Run value offers no other commands.
+void registerAutostart(const std::string& program, const std::string&, const std::vector<LauncherAction>&) {
   setUserStrings(kRunKey, Missing::make, {{kRunValue, L"\"" + toWide(program) + L"\""}});
 }
 

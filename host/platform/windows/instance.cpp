@@ -27,6 +27,11 @@ bool startDetachedWith(const std::string& program, const char* variable) {
   return desktop::startDetached(program, variable, "1");
 }
 
+// Windows shows no launch feedback that a start must end.
+std::string launchFeedbackId() { return ""; }
+
+void endLaunchFeedback(const std::string&) {}
+
 std::unique_ptr<Instance> Instance::claim(Claim& result) {
   auto impl = std::make_unique<Impl>();
   // No security attributes and not owned: only its name counts.

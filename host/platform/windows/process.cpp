@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "command_line.h"
@@ -87,6 +89,28 @@ bool startDetached(const std::string& path, const std::string& name, const std::
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   return true;
+}
+
+void endProcess(int code) {
+  std::fflush(nullptr);
+  // At once, as _exit on Linux: no other thread is waited for and no
+  // library's detach code runs, which could wait for a lock another thread
+  // held as it was stopped.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  ExitProcess(static_cast<UINT>(code));
+}
+
+std::optional<std::string> takeEnvironment(const std::string& name) {
+  std::wstring wide = toWide(name);
+  DWORD n = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (n == 0) return std::nullopt;
+  std::wstring value(n, L'\0');
+  n = GetEnvironmentVariableW(wide.c_str(), value.data(), n);
+  value.resize(n);
+  SetEnvironmentVariableW(wide.c_str(), nullptr);
+  // The C runtime keeps a copy of its own, read by getenv.
+  _wputenv_s(wide.c_str(), L"");
+  return toUtf8(value);
 }
 
 }  // namespace selvary::desktop

@@ -115,9 +115,8 @@ HMENU buildMenu(const std::vector<TrayRow>& rows, std::vector<int>& commandRows)
 
 }  // namespace
 
-// The icon is the program's own resource; the theme folder and icon name
-// are for desktops that look icons up by name.
-std::unique_ptr<Tray> Tray::create(const std::string&, const std::string&, const std::string& tooltip,
+// The icon is the program's own resource: no place of icons is needed.
+std::unique_ptr<Tray> Tray::create(const std::string&, const std::string& tooltip,
                                    const std::vector<TrayRow>& rows, std::function<void(int id)> onClick) {
   auto impl = std::make_unique<Impl>();
   impl->onClick = std::move(onClick);

@@ -21,7 +21,7 @@ std::string marker() {
 }
 
 TEST(Autostart, TheRunValueIsTheQuotedPathAsAStringAndRemoveTakesItAway) {
-  registerAutostart("C:\\Users\\Ann Lee\\AppData\\Local\\Venrald Selvary\\Selvary.exe", "ignored.png");
+  registerAutostart("C:\\Users\\Ann Lee\\AppData\\Local\\Venrald Selvary\\Selvary.exe", "ignored.png", {{"listen", "Hear", "--listen"}});
   std::optional<test::RegistryValue> value = test::readUserValue(kRun, kValue);
   ASSERT_TRUE(value);
   EXPECT_EQ(value->type, DWORD(REG_SZ));
@@ -40,7 +40,7 @@ TEST(Autostart, ALoginStartsTheProgramFromTheValueThoughItsFolderHasASpace) {
   CreateDirectoryW(toWide(dir).c_str(), nullptr);
   std::string program = dir + "\\Selvary.exe";
   ASSERT_TRUE(copyFile(marker(), program));
-  registerAutostart(program, "");
+  registerAutostart(program, "", {});
 
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);

@@ -4,15 +4,16 @@
 #include "platform/open_link.h"
 #include "support.h"
 
-// The link goes rundll32 → url.dll → Wine's browser launcher → xdg-open. The
-// harness puts a stand-in xdg-open first on PATH (stand-in/xdg-open), which
-// writes each argument it is given on a line of its own, and an empty line
-// after each start, to SELVARY_TEST_LINK_LOG.
+// The link goes rundll32, url.dll, Wine's browser launcher, xdg-open. The
+// harness puts a stand-in xdg-open first on PATH, which opens nothing and
+// writes its first argument as a line of "opened.txt" beside the prefix.
 namespace selvary::desktop {
 namespace {
 
-std::string windowsPathOf(const std::string& unixPath) {
-  std::string out = "Z:" + unixPath;
+std::string linkLog() {
+  std::string prefix = test::variable("WINEPREFIX");
+  if (prefix.empty()) return "";
+  std::string out = "Z:" + prefix.substr(0, prefix.find_last_of('/')) + "/opened.txt";
   for (char& c : out) if (c == '/') c = '\\';
   return out;
 }
@@ -34,9 +35,8 @@ class Started {
 };
 
 TEST(OpenLink, AWebLinkWithSpacesQuotesAndAmpersandsArrivesWholeAndNothingElseIsOpened) {
-  std::string log = test::variable("SELVARY_TEST_LINK_LOG");
-  if (log.empty()) GTEST_SKIP() << "SELVARY_TEST_LINK_LOG names the stand-in xdg-open's log";
-  std::string path = windowsPathOf(log);
+  std::string path = linkLog();
+  if (path.empty()) GTEST_SKIP() << "needs the harness's prefix and its stand-in xdg-open";
   DeleteFileA(path.c_str());
   // Not web addresses (a file, a program, another scheme): nothing starts.
   Started started;
@@ -47,10 +47,11 @@ TEST(OpenLink, AWebLinkWithSpacesQuotesAndAmpersandsArrivesWholeAndNothingElseIs
   EXPECT_EQ(started.count(), before);
   openLink("https://127.0.0.1:8080/talks/a b?x=\"q\"&y=1#t=42");
   EXPECT_GT(started.count(), before);
-  ASSERT_TRUE(test::waitFor([&] { return test::slurp(path).find("\n\n") != std::string::npos; }));
-  // One start, one argument: the link, with the space and the quotes in the
-  // %-form that Wine's launcher hands on (the browser reads it the same).
-  EXPECT_EQ(test::slurp(path), "https://127.0.0.1:8080/talks/a%20b?x=%22q%22&y=1#t=42\n\n");
+  ASSERT_TRUE(test::waitFor([&] { return test::slurp(path).find('\n') != std::string::npos; }));
+  // One start, the whole link as its argument, with the space and the
+  // quotes in the %-form that Wine's launcher hands on (a browser reads it
+  // the same).
+  EXPECT_EQ(test::slurp(path), "https://127.0.0.1:8080/talks/a%20b?x=%22q%22&y=1#t=42\n");
 }
 
 }  // namespace

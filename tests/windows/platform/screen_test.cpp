@@ -7,12 +7,13 @@
 namespace selvary::desktop {
 namespace {
 
-// The harness starts Xvfb with one screen of this size.
-constexpr const char* kScreenVariable = "SELVARY_TEST_SCREEN";
-
 TEST(Screen, ThePrimaryScreenIsTheXServersScreenInDevicePixels) {
-  std::string expected = test::variable(kScreenVariable);
-  if (expected.empty()) GTEST_SKIP() << kScreenVariable << " names the X server's screen size";
+  if (test::variable("DISPLAY").empty()) GTEST_SKIP() << "needs an X server (the harness runs Xvfb)";
+  // The X server's own answer, "WIDTH HEIGHT".
+  std::string geometry;
+  ASSERT_EQ(test::runUnix({"/usr/bin/xdotool", "getdisplaygeometry"}, &geometry), 0);
+  std::string expected = geometry.substr(0, geometry.find_first_of("\r\n"));
+  expected[expected.find(' ')] = 'x';
   int width = 0, height = 0;
   watchScreen();
   screenSize(width, height);

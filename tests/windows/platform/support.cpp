@@ -136,7 +136,7 @@ std::optional<int> runChildModeIfAsked() {
   return it == modes().end() ? 99 : it->second();
 }
 
-int runUnix(const std::vector<std::string>& argv) {
+int runUnix(const std::vector<std::string>& argv, std::string* output) {
   // Wine starts an ELF program given by its Windows path natively, but hands
   // back no handle to wait on: the shell around it writes the exit code to a
   // file, which is what is waited for.
@@ -146,14 +146,16 @@ int runUnix(const std::vector<std::string>& argv) {
   std::string mark = desktop::toUtf8(temp) + "selvary-unix-" + std::to_string(GetCurrentProcessId()) + "-" +
                      std::to_string(++counter);
   std::vector<std::wstring> args = {L"Z:\\usr\\bin\\sh", L"-c",
-                                    L"m=$1; shift; \"$@\" >/dev/null 2>&1; echo $? > \"$m.tmp\"; mv \"$m.tmp\" \"$m\"",
+                                    L"m=$1; shift; \"$@\" >\"$m.out\" 2>/dev/null; echo $? > \"$m.tmp\"; mv \"$m.tmp\" \"$m\"",
                                     L"sh", desktop::toWide(unixPath(mark))};
   for (const std::string& a : argv) args.push_back(desktop::toWide(a));
   HANDLE h = start(args[0], desktop::commandLine(args), {});
   if (h) CloseHandle(h);
   if (!waitFor([&] { return GetFileAttributesW(desktop::toWide(mark).c_str()) != INVALID_FILE_ATTRIBUTES; })) return -1;
   int code = std::atoi(slurp(mark).c_str());
+  if (output) *output = slurp(mark + ".out");
   DeleteFileW(desktop::toWide(mark).c_str());
+  DeleteFileW(desktop::toWide(mark + ".out").c_str());
   return code;
 }
 

@@ -45,8 +45,9 @@ struct ChildMode {
 std::optional<int> runChildModeIfAsked();
 
 // A Linux program (by its full path) run with arguments from inside Wine,
-// which starts ELF programs natively; its exit code.
-int runUnix(const std::vector<std::string>& argv);
+// which starts ELF programs natively; its exit code, and what it wrote to
+// standard output where asked.
+int runUnix(const std::vector<std::string>& argv, std::string* output = nullptr);
 // A Windows path as the Linux side names it.
 std::string unixPath(const std::string& windowsPath);
 

@@ -67,7 +67,7 @@ struct Clicks {
 TEST(Tray, TheIconsMenuOpensOnEitherButtonAndAChosenRowsIdComesOnTheUiThread) {
   if (test::variable("DISPLAY").empty()) GTEST_SKIP() << "needs an X server (the harness runs Xvfb)";
   Clicks clicks;
-  std::unique_ptr<Tray> tray = Tray::create("", "", "Venrald Selvary 1.0", kRows, [&](int id) {
+  std::unique_ptr<Tray> tray = Tray::create("", "Venrald Selvary 1.0", kRows, [&](int id) {
     std::lock_guard g(clicks.m);
     if (!onUiThread()) clicks.offThread = true;
     clicks.ids.push_back(id);
@@ -105,7 +105,7 @@ TEST(Tray, TheIconsMenuOpensOnEitherButtonAndAChosenRowsIdComesOnTheUiThread) {
 
 TEST(Tray, TheIconComesBackWhenTheTaskbarIsMadeAnewAndGoesAtQuit) {
   if (test::variable("DISPLAY").empty()) GTEST_SKIP() << "needs an X server (the harness runs Xvfb)";
-  std::unique_ptr<Tray> tray = Tray::create("", "", "Venrald Selvary 1.0", kRows, [](int) {});
+  std::unique_ptr<Tray> tray = Tray::create("", "Venrald Selvary 1.0", kRows, [](int) {});
   Tray* raw = tray.get();
   std::atomic<bool> back{false}, gone{false};
   test::whileTheLoopRuns([&] {
