@@ -1,0 +1,15 @@
+// What the runtime gives every document and the stand-in must add itself:
+// window.chrome.webview.postMessage, carried by a DevTools binding.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+// The binding's name (Runtime.addBinding): the shim's way out of the page.
+inline constexpr const char* kPostBinding = "__svStandinPost";
+
+// Runs in every new document before its own scripts.
+const std::string& pageShim();
+
+}  // namespace standin
