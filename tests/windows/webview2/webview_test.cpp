@@ -191,6 +191,13 @@ TEST_F(ViewTest, BoundFunctionsTakeTextsOfTheirArityAndResolveWithTheResult) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1], (std::vector<std::string>{std::string("\0x\"\\", 4), "\xC3\xA9\xF0\x9F\x98\x80"}));
 
+  // A call forged past the page's own check is refused by the host as well.
+  run("window.chrome.webview.postMessage({sv: window.__svCalls.token, id: 99, name: 'probe', args: ['a', 5]});"
+      "report('posted')");
+  EXPECT_EQ(run("probe('c', 'd').then(() => report('after'))"), "after");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2], (std::vector<std::string>{"c", "d"}));
+
   // The function's result is the promise's value; a result that is not JSON is null.
   probeResult = R"({"n":[1,"two"]})";
   EXPECT_EQ(run("probe('r', 's')" + settle), R"(ok {"n":[1,"two"]})");

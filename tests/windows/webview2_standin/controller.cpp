@@ -17,6 +17,7 @@ HRESULT Controller::get_IsVisible(BOOL* isVisible) {
 HRESULT Controller::put_IsVisible(BOOL isVisible) {
   if (closed_) return kClosed;
   visible_ = isVisible;
+  view_->setVisible(isVisible);
   return S_OK;
 }
 

@@ -59,6 +59,8 @@ class View final : public ComObject<ICoreWebView2> {
   void close();
   void onEvent(const std::string& method, const JsonValue& params, const std::string& sessionId);
   void onBrowserGone();
+  // The controller's IsVisible, which decides whether the page counts as shown.
+  void setVisible(bool visible);
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -160,6 +162,8 @@ class View final : public ComObject<ICoreWebView2> {
   void onRequestPaused(const JsonValue& params);
   void onTargetGone();
   void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  // Answers every script call still waiting, as failed: the page went.
+  void failOutstanding();
   void completeNavigation(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, UINT64 id);
 
   ComPtr<Environment> environment_;
@@ -180,6 +184,11 @@ class View final : public ComObject<ICoreWebView2> {
   bool error_ = false;  // the top document is an error page
   bool opening_ = false;
   std::vector<std::function<void(bool)>> waitingForTarget_;
+  // Script calls not yet answered, by number.
+  std::map<unsigned, std::function<void(HRESULT, const std::string&)>> outstanding_;
+  unsigned nextCall_ = 0;
+  bool visible_ = true;
+  std::string hiddenScript_;  // the identifier of the hidden page's script, while hidden
   HandlerList<ICoreWebView2NavigationStartingEventHandler> navigationStarting_, frameNavigationStarting_;
   HandlerList<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived_;

@@ -26,4 +26,24 @@ const std::string& pageShim() {
   return text;
 }
 
+const std::string& hiddenPageScript() {
+  static const std::string text = R"js((function () {
+  var hidden = {configurable: true, get: function () { return 'hidden'; }};
+  Object.defineProperty(document, 'visibilityState', hidden);
+  Object.defineProperty(document, 'hidden', {configurable: true, get: function () { return true; }});
+  var later = window.setTimeout, every = window.setInterval;
+  function slowed(start) {
+    return function (fn, ms) {
+      var rest = Array.prototype.slice.call(arguments, 2);
+      return start.apply(window, [fn, Math.max(1000, Number(ms) || 0)].concat(rest));
+    };
+  }
+  window.setTimeout = slowed(later);
+  window.setInterval = slowed(every);
+  window.requestAnimationFrame = function () { return 0; };
+})();
+)js";
+  return text;
+}
+
 }  // namespace standin

@@ -117,12 +117,38 @@ void View::close() {
   if (!targetId_.empty() && !targetGone_) {
     environment_->cdp().send("Target.closeTarget", "{\"targetId\":" + jsonQuote(targetId_) + "}", "", {});
   }
+  failOutstanding();
   navigationStarting_.clear();
   frameNavigationStarting_.clear();
   navigationCompleted_.clear();
   webMessageReceived_.clear();
   processFailed_.clear();
   environment_->forget(this);
+}
+
+void View::failOutstanding() {
+  // The browser drops a closed or crashed page's replies; the runtime still
+  // answers each call, as failed, on a later turn.
+  auto waiting = std::move(outstanding_);
+  outstanding_.clear();
+  for (auto& [call, fn] : waiting) environment_->ui().post([fn = std::move(fn)] { fn(kGone, {}); });
+}
+
+void View::setVisible(bool visible) {
+  if (visible == visible_ || !usable()) return;
+  visible_ = visible;
+  if (!visible) {
+    ComPtr<View> self = ComPtr<View>::share(this);
+    command("Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + jsonQuote(hiddenPageScript()) + "}",
+            [self](const JsonValue* added, const std::string&) {
+              if (added) self->hiddenScript_ = added->stringAt("identifier");
+            });
+    command("Runtime.evaluate", "{\"expression\":" + jsonQuote(hiddenPageScript()) + "}");
+  } else if (!hiddenScript_.empty()) {
+    // From the next document on; the current one stays as it was.
+    command("Page.removeScriptToEvaluateOnNewDocument", "{\"identifier\":" + jsonQuote(hiddenScript_) + "}");
+    hiddenScript_.clear();
+  }
 }
 
 HRESULT View::get_Settings(ICoreWebView2Settings** settings) {
@@ -191,13 +217,8 @@ HRESULT View::ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptComple
   if (!usable()) return kGone;
   auto waiting = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
   ComPtr<View> self = ComPtr<View>::share(this);
-  auto answer = [self, waiting](HRESULT error, const std::string& json) {
+  auto answer = [waiting](HRESULT error, const std::string& json) {
     if (!waiting) return;
-    // Closed meanwhile: the runtime says the call failed.
-    if (self->closed_) {
-      waiting->Invoke(kGone, nullptr);
-      return;
-    }
     std::wstring text = widen(json);
     waiting->Invoke(error, SUCCEEDED(error) ? text.c_str() : nullptr);
   };
@@ -205,9 +226,17 @@ HRESULT View::ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptComple
     environment_->ui().post([answer] { answer(kGone, {}); });
     return S_OK;
   }
+  unsigned call = ++nextCall_;
+  outstanding_[call] = answer;
   command("Runtime.evaluate",
           "{\"expression\":" + jsonQuote(narrow(javaScript)) + ",\"returnByValue\":true,\"awaitPromise\":false}",
-          [answer](const JsonValue* reply, const std::string&) { answer(S_OK, resultJson(reply)); });
+          [self, call](const JsonValue* reply, const std::string&) {
+            auto found = self->outstanding_.find(call);
+            if (found == self->outstanding_.end()) return;  // answered as failed already
+            auto fn = std::move(found->second);
+            self->outstanding_.erase(found);
+            fn(S_OK, resultJson(reply));
+          });
   return S_OK;
 }
 

@@ -64,6 +64,7 @@ void View::onEvent(const std::string& method, const JsonValue& params, const std
     auto args = ComPtr<WebMessageArgs>(new WebMessageArgs(source_, params.stringAt("payload")));
     webMessageReceived_.raise(static_cast<ICoreWebView2*>(this), args.get());
   } else if (method == "Inspector.targetCrashed") {
+    failOutstanding();
     failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
   } else if (method == "Inspector.detached") {
     onTargetGone();
@@ -106,6 +107,7 @@ void View::onTargetGone() {
   targetGone_ = true;
   sessionId_.clear();
   contextFrames_.clear();
+  failOutstanding();
   failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
 }
 
