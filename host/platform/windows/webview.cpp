@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/windows/webview2/callback.h"
@@ -95,13 +96,11 @@ struct WebView::Impl {
     link->impl = nullptr;
     dropEngine();
     window.reset();
-    if (comStarted) CoUninitialize();
   }
 
   std::shared_ptr<Link> link = std::make_shared<Link>(Link{this});
   WebViewSettings settings;
   std::optional<Runtime> runtime;
-  bool comStarted = false;
   std::unique_ptr<HostWindow> window;
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
@@ -335,9 +334,11 @@ std::unique_ptr<WebView> WebView::create(const WebViewSettings& s) {
   impl->settings = s;
   impl->runtime = findRuntime();
   if (!impl->runtime) return nullptr;
-  // WebView2 lives in a single-threaded apartment on the UI thread.
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return nullptr;
-  impl->comStarted = true;
+  // WebView2 lives in a single-threaded apartment on the UI thread. Entered
+  // once and never left: the runtime may still hold objects of a view that
+  // was let go.
+  static thread_local const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(apartment)) return nullptr;
   impl->window = HostWindow::create(s.title, s.width, s.height);
   if (!impl->window) return nullptr;
 
