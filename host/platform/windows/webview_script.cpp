@@ -82,7 +82,8 @@ std::string replyScript(const BoundCall& call, const std::string& error, const s
 std::string evaluationScript(const std::string& script) {
   // An indirect eval runs the text as a script of its own in the global
   // scope and gives its completion value, as the other engines' evaluate
-  // does. A promise or a function has no JSON form worth carrying: null.
+  // does (the page sets no policy against eval). A promise or a function has
+  // no JSON form worth carrying: null.
   return std::string("(function(){var r;try{r=(0,eval)(") + jsonQuote(script) + ");}catch(e){return \"" +
          kThrew + "\";}try{if(r!==null&&(typeof r===\"object\"||typeof r===\"function\")&&"
                   "typeof r.then===\"function\")return \"" + kValue + "null\";"
