@@ -191,6 +191,13 @@ TEST_F(ViewTest, BoundFunctionsTakeTextsOfTheirArityAndResolveWithTheResult) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1], (std::vector<std::string>{std::string("\0x\"\\", 4), "\xC3\xA9\xF0\x9F\x98\x80"}));
 
+  // A text the size of a large picture's data URL crosses whole.
+  EXPECT_EQ(run("probe('\u00e9'.repeat(4000000) + 'end', 'b')" + settle), "ok null");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2][0].size(), 8000003u);
+  EXPECT_EQ(calls[2][0].substr(calls[2][0].size() - 5), "\xC3\xA9" "end");
+  calls.pop_back();
+
   // A call forged past the page's own check is refused by the host as well.
   run("window.chrome.webview.postMessage({sv: window.__svCalls.token, id: 99, name: 'probe', args: ['a', 5]});"
       "report('posted')");
