@@ -15,7 +15,8 @@ $(WEBVIEW2_BUILD)/CMakeCache.txt: cmake/mingw-w64-x86_64.cmake | $(BUILD)/.deps
 webview2-standin: $(WEBVIEW2_BUILD)/CMakeCache.txt
 	cmake --build $(WEBVIEW2_BUILD) --target webview2_standin -j4
 
-test-webview2: $(WEBVIEW2_BUILD)/CMakeCache.txt
+test-webview2: web-tree $(WEBVIEW2_BUILD)/CMakeCache.txt
 	cmake --build $(WEBVIEW2_BUILD) -j4
-	$(PYTHON) $(ROOT)/tests/windows/run_webview2.py --build $(WEBVIEW2_BUILD) --standin $(WEBVIEW2_STANDIN)
+	$(PYTHON) $(ROOT)/tests/windows/run_webview2.py --build $(WEBVIEW2_BUILD) --standin $(WEBVIEW2_STANDIN) \
+	  --web $(WEB_OUT)
 TEST_TARGETS += test-webview2

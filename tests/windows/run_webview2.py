@@ -8,7 +8,9 @@ for the test that ends a browser) and WEBVIEW2_BROWSER_EXECUTABLE_FOLDER the
 stand-in's folder. Everything it starts
 it ends again: the prefix with wineserver -k, Chromium by its process.
 
-usage: run_webview2.py --build DIR --standin DIR [--filter GTEST_FILTER]
+usage: run_webview2.py --build DIR --standin DIR --web DIR [--filter GTEST_FILTER]
+
+The real-page test leaves the picture it drew in DIR/run/real-page.jpg.
 """
 import argparse
 import os
@@ -73,16 +75,20 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--standin", required=True, type=Path)
+    parser.add_argument("--web", required=True, type=Path, help="the page tree (build/web)")
     parser.add_argument("--filter", default="")
     options = parser.parse_args()
     options.build = options.build.resolve()
     options.standin = options.standin.resolve()
+    options.web = options.web.resolve()
     for tool in ("wine", "xvfb-run"):
         if not shutil.which(tool):
             fail(f"{tool} is not installed (tools/deps.sh installs it)")
     client = options.standin / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll"
     if not client.exists():
         fail(f"no stand-in runtime at {client} (make webview2-standin)")
+    if not (options.web / "index.html").exists():
+        fail(f"no page tree at {options.web} (make web-tree)")
 
     work = options.build / "run"
     prefix = work / "wine-prefix"
@@ -94,7 +100,8 @@ def main():
     env = dict(os.environ,
                WINEPREFIX=str(prefix), WINEDLLOVERRIDES="mscoree,mshtml=", WINEDEBUG="-all",
                SELVARY_TEST_CDP=f"127.0.0.1:{port}", SELVARY_TEST_CDP_SPARE=f"127.0.0.1:{spare_port}",
-               WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=windows_path(options.standin))
+               WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=windows_path(options.standin),
+               SELVARY_TEST_WEB_TREE=windows_path(options.web), SELVARY_TEST_OUT=windows_path(work))
     failed = []
     try:
         for program in PROGRAMS:

@@ -2,6 +2,8 @@
 
 #include <ws2tcpip.h>
 
+#include <string>
+
 namespace selvary::test {
 
 namespace {
@@ -9,9 +11,28 @@ namespace {
 constexpr int kReadLimitMs = 5000;
 constexpr int kReadStepMs = 50;
 
+struct ContentType {
+  const char* extension;
+  const char* type;
+};
+constexpr ContentType kContentTypes[] = {
+    {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},   {".woff2", "font/woff2"},
+    {".jpg", "image/jpeg"},                {".png", "image/png"},
+};
+
+const char* typeOf(const std::string& path) {
+  for (const ContentType& t : kContentTypes) {
+    size_t n = std::char_traits<char>::length(t.extension);
+    if (path.size() >= n && path.compare(path.size() - n, n, t.extension) == 0) return t.type;
+  }
+  return "application/octet-stream";
+}
+
 }  // namespace
 
-PageServer::PageServer(std::map<std::string, std::string> pages) : pages_(std::move(pages)) {
+PageServer::PageServer(std::map<std::string, std::string> pages, Route route)
+    : pages_(std::move(pages)), route_(std::move(route)) {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
   listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -72,16 +93,14 @@ void PageServer::answer(SOCKET client) {
   }
   // "GET /path?query HTTP/1.1"
   size_t start = request.find(' ') + 1;
-  size_t end = request.find_first_of(" ?", start);
-  std::string path = request.substr(start, end - start);
+  std::string target = request.substr(start, request.find(' ', start) - start);
+  std::string path = route_ ? route_(target) : target.substr(0, target.find('?'));
   auto page = pages_.find(path);
   std::string response;
   if (page == pages_.end()) {
     response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   } else {
-    bool script = path.size() > 3 && path.compare(path.size() - 3, 3, ".js") == 0;
-    response = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
-               (script ? "text/javascript" : "text/html; charset=utf-8") +
+    response = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + typeOf(path) +
                "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(page->second.size()) +
                "\r\nConnection: close\r\n\r\n" + page->second;
   }

@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -15,8 +16,11 @@ namespace selvary::test {
 
 class PageServer {
  public:
-  // path ("/index.html") -> body; served as HTML, or JavaScript for ".js".
-  explicit PageServer(std::map<std::string, std::string> pages);
+  // Maps a request's target (path and query) to a page's path.
+  using Route = std::function<std::string(const std::string& target)>;
+  // path ("/index.html") -> body, typed by the path's extension. `route`
+  // maps targets to paths; by default a target's path is the page's.
+  explicit PageServer(std::map<std::string, std::string> pages, Route route = {});
   ~PageServer();
   // "http://127.0.0.1:PORT"; empty when it could not listen.
   const std::string& origin() const { return origin_; }
@@ -26,6 +30,7 @@ class PageServer {
   void answer(SOCKET client);
 
   std::map<std::string, std::string> pages_;
+  Route route_;
   SOCKET listener_ = INVALID_SOCKET;
   std::string origin_;
   std::atomic<bool> stopping_{false};
