@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <wincodec.h>
 
-#include <cstdlib>
-#include <vector>
-
+#include "pixels.h"
 #include "platform/picture.h"
 
 namespace selvary::desktop {
@@ -15,44 +12,9 @@ constexpr std::uint32_t kGround = 0x1A1A1A, kRed = 0xC8281E, kWhite = 0xFFFFFF, 
 // within this.
 constexpr int kJpegSlack = 12;
 
-// The test's own reader of a JPEG (WIC, not the code under test): its size
-// and its pixels as 0xRRGGBB.
-struct Pixels {
-  UINT width = 0, height = 0;
-  std::vector<std::uint32_t> bgrx;
-  std::uint32_t at(int x, int y) const { return bgrx[std::size_t(y) * width + x] & 0xFFFFFF; }
-};
+using test::Pixels;
 
-Pixels decode(const std::string& jpeg) {
-  Pixels p;
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IWICImagingFactory* f = nullptr;
-  IWICStream* stream = nullptr;
-  IWICBitmapDecoder* decoder = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICBitmapSource* bgr = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                 reinterpret_cast<void**>(&f))) &&
-      SUCCEEDED(f->CreateStream(&stream)) &&
-      SUCCEEDED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(jpeg.data())), DWORD(jpeg.size()))) &&
-      SUCCEEDED(f->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
-      SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame, &bgr)) &&
-      SUCCEEDED(bgr->GetSize(&p.width, &p.height))) {
-    p.bgrx.resize(std::size_t(p.width) * p.height);
-    bgr->CopyPixels(nullptr, p.width * 4, UINT(p.bgrx.size() * 4), reinterpret_cast<BYTE*>(p.bgrx.data()));
-  }
-  for (IUnknown* u : std::initializer_list<IUnknown*>{bgr, frame, decoder, stream, f}) {
-    if (u) u->Release();
-  }
-  return p;
-}
-
-bool looksLike(std::uint32_t a, std::uint32_t b) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > kJpegSlack) return false;
-  }
-  return true;
-}
+bool looksLike(std::uint32_t a, std::uint32_t b) { return test::colourNear(a, b, kJpegSlack); }
 
 std::string jpegOf(const Picture& p) {
   std::string why;
@@ -85,7 +47,7 @@ TEST(Picture, PagesDrawnIntoAGroundAreWhereTheyWereDrawnInItsJpeg) {
   // Drawn partly outside: only what falls inside is drawn.
   ground->draw(*Picture::blank(4, 4, kWhite), 120, 56, 64, 64, Scaling::repeat);
 
-  Pixels p = decode(jpegOf(*ground));
+  Pixels p = test::decodePicture(jpegOf(*ground));
   ASSERT_EQ(p.width, 128u);
   ASSERT_EQ(p.height, 64u);
   expectSpots(p, {{16, 16, kGround}, {80, 16, kBlack}, {112, 16, kWhite}, {20, 48, kRed}, {56, 48, kGround},
@@ -103,7 +65,7 @@ TEST(Picture, AJpegReadBackDrawsAsItLooks) {
   // Drawn at twice its size into a larger picture, pixel for pixel.
   auto out = Picture::blank(192, 64, kRed);
   out->draw(*read, 64, 0, 128, 64, Scaling::repeat);
-  Pixels p = decode(jpegOf(*out));
+  Pixels p = test::decodePicture(jpegOf(*out));
   expectSpots(p, {{32, 32, kRed}, {96, 32, kGround}, {160, 32, kWhite}});
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "pixels.h"
 #include "platform/tray.h"
 #include "platform/ui_thread.h"
 #include "support.h"
@@ -101,6 +102,43 @@ TEST(Tray, TheIconsMenuOpensOnEitherButtonAndAChosenRowsIdComesOnTheUiThread) {
   EXPECT_FALSE(shownAfterQuit);
   EXPECT_FALSE(clicks.offThread);
   EXPECT_EQ(clicks.seen(), (std::vector<int>{1, 3}));
+}
+
+// The program's own icon, from its ICO resource (linked into this test
+// program as into Selvary.exe): its maroon ground fills much of the slot,
+// where Windows' stand-in icon has none.
+TEST(Tray, TheIconIsTheProgramsOwnFromItsResource) {
+  if (test::variable("DISPLAY").empty()) GTEST_SKIP() << "needs an X server (the harness runs Xvfb)";
+  constexpr std::uint32_t kMaroon = 0x7A2533;
+  constexpr int kSlack = 40;
+  std::unique_ptr<Tray> tray = Tray::create("", "Venrald Selvary 1.0", kRows, [](int) {});
+  double share = 0;
+  test::whileTheLoopRuns([&] {
+    ASSERT_TRUE(test::waitFor([] { return wineTray() != nullptr && IsWindowVisible(wineTray()); }));
+    RECT client;
+    GetClientRect(wineTray(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(wineTray(), &origin);
+    int side = client.bottom - client.top;
+    std::string shot = test::freshFolder("tray-shot") + "\\slot.png";
+    std::string crop = std::to_string(side) + "x" + std::to_string(side) + "+" + std::to_string(origin.x) + "+" +
+                       std::to_string(origin.y);
+    // Drawn a moment after the window shows: wait until the slot is no
+    // longer empty.
+    test::Pixels p;
+    test::waitFor([&] {
+      test::runUnix({"/usr/bin/import", "-window", "root", "-crop", crop, "png:" + test::unixPath(shot)});
+      p = test::decodePicture(test::slurp(shot));
+      int maroon = 0;
+      for (unsigned y = 0; y < p.height; ++y) {
+        for (unsigned x = 0; x < p.width; ++x) maroon += test::colourNear(p.at(x, y), kMaroon, kSlack);
+      }
+      share = p.width ? double(maroon) / (p.width * p.height) : 0;
+      return share > 0.15;
+    });
+    tray->quit();
+  });
+  EXPECT_GT(share, 0.15);
 }
 
 TEST(Tray, TheIconComesBackWhenTheTaskbarIsMadeAnewAndGoesAtQuit) {
