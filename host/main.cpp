@@ -33,13 +33,14 @@
 #include "app/ui/tray_menu.h"
 #include "app/ui/tray_notice.h"
 #include "app/render/ui_wallpaper.h"
-#include "core/folder_trust.h"
+#include "core/own_files.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/message.h"
 #include "platform/screen.h"
 #include "platform/open_link.h"
 #include "platform/process.h"
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/notify.h"
 #include "platform/tray.h"
@@ -87,8 +88,8 @@ SettleOps realSettleOps(const std::string& icon) {
   SettleOps ops;
   ops.executable = desktop::executablePath;
   ops.home = [] { return home(); };
-  ops.folderDistrust = folderDistrust;
-  ops.pathDistrust = pathDistrust;
+  ops.folderDistrust = desktop::folderDistrust;
+  ops.pathDistrust = desktop::pathDistrust;
   ops.sameFile = desktop::sameFile;
   ops.copy = desktop::copyFile;
   ops.fileAt = desktop::fileAt;
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
   // The icon files are named in the autostart entry; they are written only
   // when missing or changed, and never into a data folder that is not the
   // user's alone.
-  const bool ownFolder = folderDistrust(home()).empty();
+  const bool ownFolder = desktop::folderDistrust(home()).empty();
   std::string iconsDir = ownFolder ? installIcons(home()) : "";
   if (!settle(realSettleOps(largestIcon(iconsDir)))) endProgram();
 
@@ -232,7 +233,11 @@ int main(int argc, char** argv) {
     if (!page) return answer("");
     page->render(width, height, date, [answer](const RenderResult& r) { answer(r.ok() ? r.jpeg : ""); });
   };
-  windowOps.picture = [cycle] { return cycle->state().lastFile; };
+  // Only a picture of the program's own: the state file may name anything.
+  windowOps.picture = [cycle] {
+    std::string file = cycle->state().lastFile;
+    return isOwnPicture(file, home()) ? file : std::string();
+  };
   windowOps.openLink = desktop::openLink;
   windowOps.command = [gate](Command c) { gate->offer(c); };
   auto window = std::make_shared<QuoteWindow>(std::move(windowOps));

@@ -7,7 +7,7 @@
 #include "app/install/icons.h"
 #include "app/ui/tray_menu.h"
 #include "app/install/write_if_changed.h"
-#include "core/refresh.h"
+#include "platform/linux/xdg_dirs.h"
 
 namespace selvary {
 namespace {

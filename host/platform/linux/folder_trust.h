@@ -1,6 +1,5 @@
-// Whether a folder belongs to the user alone: the program installs itself,
-// runs and writes its pictures only in such a folder, and names no program
-// for autostart that another user could replace.
+// Whether a folder belongs to the user alone, by the POSIX rules of owner,
+// group and mode: the rules on plain facts, so that tests can give any.
 #pragma once
 
 #include <sys/types.h>
@@ -8,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace selvary {
+namespace selvary::desktop {
 
 // What the decision needs to know of a folder (as stat gives it).
 struct FolderFacts {
@@ -30,25 +29,14 @@ struct Person {
 bool isPrivateGroup(const std::string& userName, gid_t userPrimaryGroup, const std::string& groupName,
                     gid_t group, const std::vector<std::string>& members);
 
-// The rules of both checks below, on plain facts. `rootMayOwn`: a folder
-// above the user's own may belong to the system (root). `stickyIsShared`: a
-// sticky folder is refused as a shared one (/tmp, whose entries vanish at
-// boot and may then be made again by anyone). Empty when the folder may be
-// trusted, otherwise why not, for the log.
+// The rules of folderDistrust and pathDistrust (platform/data_folder.h), on
+// plain facts. `rootMayOwn`: a folder above the user's own may belong to the
+// system (root). `stickyIsShared`: a sticky folder is refused as a shared one
+// (/tmp, whose entries vanish at boot and may then be made again by anyone).
+// Empty when the folder may be trusted, otherwise why not, for the log.
 std::string distrust(const FolderFacts& folder, const Person& who, bool rootMayOwn, bool stickyIsShared);
 
 // The user this process runs as.
 Person currentPerson();
 
-// Why the folder at path (links followed) may not hold files the program
-// writes and runs: it is not a folder, another user owns it, or another user
-// may write to it. Empty when it may.
-std::string folderDistrust(const std::string& path);
-
-// Why a program at `file` may not be named for autostart: its folder or any
-// folder above it, as spelt and with links resolved, belongs to another user
-// than the user or root, may be written by another user, or is sticky. Empty
-// when every one is safe. `file` is an absolute path.
-std::string pathDistrust(const std::string& file);
-
-}  // namespace selvary
+}  // namespace selvary::desktop
