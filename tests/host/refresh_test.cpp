@@ -893,7 +893,14 @@ TEST(TodayIST, ChangesAtMidnightInIndia) {
       {1798741800, "2027-01-01"},  // 2026-12-31 18:30:00 UTC
       {1709144999, "2024-02-28"},  // 2024-02-28 18:29:59 UTC
       {1709145000, "2024-02-29"},  // leap day
+      {1735669800, "2025-01-01"},  // after a leap year's 366 days
+      {951762600, "2000-02-29"},   // a leap day of a century divisible by 400
+      {951848999, "2000-02-29"},
+      {4107522599, "2100-02-28"},  // 2100 is no leap year
+      {4107522600, "2100-03-01"},
       {0, "1970-01-01"},
+      {-19800, "1970-01-01"},  // midnight in India, still 1969 in UTC
+      {-19801, "1969-12-31"},
   };
   for (const Case& c : cases) EXPECT_EQ(todayIST(c.utc), c.date) << c.utc;
 }
