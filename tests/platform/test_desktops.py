@@ -15,7 +15,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -81,7 +80,7 @@ class Private:
     """Temporary folders, a session bus and the processes of one case."""
 
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="selvary-desktops-")
+        self.root = S.homes.make_root("desk-")
         os.chmod(self.root, 0o755)
         self.procs = []
         # What runs the setter as the desktop's own user, when that is not us.
@@ -845,7 +844,9 @@ class DesktopTable(unittest.TestCase):
                              text=True, timeout=30)
         self.assertEqual(out.returncode, 0, out.stderr)
         S.wait_for("plasmashell to be asked again", lambda: os.stat(record).st_mtime_ns != asked, 90, 0.5)
-        self.assertEqual(len([n for n in os.listdir(s.folder) if n.startswith("quote-")]), 2)
+        # The first was never shown and is named no more: only the new one stays.
+        S.wait_for("the first picture to go", lambda: not os.path.exists(os.path.join(s.folder, picture[0])), 30, 0.2)
+        self.assertEqual(len([n for n in os.listdir(s.folder) if n.startswith("quote-")]), 1)
         time.sleep(3)  # a second notice, sent right after the refusal, would be in by now
         self.assertEqual(self.notices_said(), [notice])
 
