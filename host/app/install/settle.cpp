@@ -1,18 +1,18 @@
 #include "app/install/settle.h"
 
-#include "app/install/install_kind.h"
+#include "platform/installed.h"
 
 namespace selvary {
 
 bool settle(const SettleOps& ops) {
   std::string running = ops.executable();
   // Installed by the system: it runs and autostarts from there (install_kind.h).
-  if (isSystemInstall(running)) {
+  if (desktop::isSystemInstall(running)) {
     ops.registerAutostart(running);
     return true;
   }
   std::string home = ops.home();
-  std::string installed = desktop::joinPath(home, kInstalledName);
+  std::string installed = desktop::joinPath(home, desktop::kInstalledName);
   bool relaunched = ops.takeRelaunchGuard();
   auto note = [&ops](const std::string& text) {
     if (ops.log) ops.log(text);

@@ -25,4 +25,17 @@ bool startDetached(const std::string& path, const std::string& name, const std::
   return started;
 }
 
+void endProcess(int code) {
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+std::optional<std::string> takeEnvironment(const std::string& name) {
+  const char* value = g_getenv(name.c_str());
+  std::optional<std::string> out;
+  if (value) out = value;
+  g_unsetenv(name.c_str());
+  return out;
+}
+
 }  // namespace selvary::desktop

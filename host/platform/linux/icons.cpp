@@ -1,10 +1,11 @@
-#include "app/install/icons.h"
+#include "platform/linux/icons.h"
 
 #include <glib/gstdio.h>
 
 #include <string_view>
 
-#include "app/install/write_if_changed.h"
+#include "platform/icons.h"
+#include "platform/linux/write_if_changed.h"
 
 #define SELVARY_ICON(n) extern "C" const char selvary_icon_##n[], selvary_icon_##n##_end[];
 SELVARY_ICON(16)
@@ -54,5 +55,7 @@ std::string installIcons(const std::string& dataDir) {
 }
 
 std::string largestIcon(const std::string& iconsDir) { return iconPath(iconsDir, 256); }
+
+std::string desktop::placeIcons(const std::string& dataFolder) { return installIcons(dataFolder); }
 
 }  // namespace selvary

@@ -1,9 +1,9 @@
-#include "app/install/autostart.h"
+#include "platform/linux/autostart_entry.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include "app/install/write_if_changed.h"
+#include "platform/linux/write_if_changed.h"
 #include "platform/linux/xdg_dirs.h"
 
 namespace selvary {
@@ -122,13 +122,13 @@ bool disabledByUser(const std::string& path) {
   return disabled;
 }
 
-void writeAutostart(const std::string& program, const std::string& icon) {
+void writeAutostartEntry(const std::string& program, const std::string& icon) {
   std::string path = autostartPath();
   // Turned off in the session's settings: that choice outlives every start.
   if (disabledByUser(path)) return;
   writeIfChanged(path, autostartEntry(program, icon));
 }
 
-void removeAutostart() { g_unlink(autostartPath().c_str()); }
+void removeAutostartEntry() { g_unlink(autostartPath().c_str()); }
 
 }  // namespace selvary

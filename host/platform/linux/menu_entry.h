@@ -3,18 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/app_id.h"
+#include "platform/autostart.h"
+#include "platform/instance.h"
 
 namespace selvary {
 
-// Set in the environment of a start from the menu entry's main action: a
-// start that finds Selvary already running then opens its window instead of
-// ending silently.
-inline constexpr const char* kFromMenuVariable = "SELVARY_FROM_MENU";
-
-// The whole entry for the program at `program`.
-std::string menuEntry(const std::string& program);
+// The whole entry for the program at `program`, its main action marked with
+// kFromMenuVariable (platform/instance.h), with `actions` on a right click.
+std::string menuEntry(const std::string& program, const std::vector<desktop::LauncherAction>& actions);
 
 // $XDG_DATA_HOME/applications/org.venrald.Selvary.desktop ($XDG_DATA_HOME
 // defaults to ~/.local/share).
@@ -22,7 +21,7 @@ std::string menuEntryPath();
 
 // Writes the entry and the icon pictures it names into the user's icon theme;
 // failures are ignored.
-void writeMenuEntry(const std::string& program);
+void writeMenuEntry(const std::string& program, const std::vector<desktop::LauncherAction>& actions);
 // Deletes the entry; failures are ignored.
 void removeMenuEntry();
 

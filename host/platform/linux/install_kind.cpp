@@ -1,8 +1,11 @@
-#include "app/install/install_kind.h"
+#include "platform/linux/install_kind.h"
 
 #include <glib.h>
 
-namespace selvary {
+namespace selvary::desktop {
+
+const char* const kInstalledName = "selvary";
+
 
 bool isSystemInstall(const std::string& executable) {
   if (executable.empty() || executable[0] != '/') return false;
@@ -18,4 +21,4 @@ bool isSystemInstall(const std::string& executable) {
   return false;
 }
 
-}  // namespace selvary
+}  // namespace selvary::desktop

@@ -1,4 +1,4 @@
-#include "app/install/write_if_changed.h"
+#include "platform/linux/write_if_changed.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>

@@ -33,8 +33,8 @@ bool disabledByUser(const std::string& path);
 
 // Writes the entry (making the folder), unless the user turned it off;
 // failures are ignored.
-void writeAutostart(const std::string& program, const std::string& icon);
+void writeAutostartEntry(const std::string& program, const std::string& icon);
 // Deletes the entry; failures are ignored.
-void removeAutostart();
+void removeAutostartEntry();
 
 }  // namespace selvary
