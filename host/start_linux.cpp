@@ -6,6 +6,7 @@
 #include "app/commands/commands.h"
 #include "app/ui/quote_window.h"
 #include "app/ui/tray_notice.h"
+#include "core/own_files.h"
 #include "platform/open_link.h"
 #include "start.h"
 
@@ -27,7 +28,11 @@ void openDoors(const Doors& doors) {
     (*page)->render(width, height, date, [answer](const RenderResult& r) { answer(r.ok() ? r.jpeg : ""); });
   };
   std::shared_ptr<Cycle> cycle = doors.cycle;
-  windowOps.picture = [cycle] { return cycle->state().lastFile; };
+  // Only a picture of the program's own: the state file may name anything.
+  windowOps.picture = [cycle] {
+    std::string file = cycle->state().lastFile;
+    return isOwnPicture(file, home()) ? file : std::string();
+  };
   windowOps.openLink = desktop::openLink;
   std::shared_ptr<ClickGate> gate = doors.gate;
   windowOps.command = [gate](Command c) { gate->offer(c); };
