@@ -28,6 +28,7 @@
 #include "app/render/monitor_ops.h"
 #include "app/render/page_host.h"
 #include "app/ui/quote_window.h"
+#include "app/ui/window_page.h"
 #include "app/install/settle.h"
 #include "app/commands/start_command.h"
 #include "app/ui/tray_menu.h"
@@ -223,15 +224,7 @@ int main(int argc, char** argv) {
   // later starts (command line, applications menu).
   QuoteWindowOps windowOps;
   windowOps.today = [] { return todayIST(); };
-  windowOps.pick = [&page](const std::string& date, std::function<void(const std::string&)> answer) {
-    if (!page) return answer("");
-    page->pick(date, [answer](const std::optional<std::string>& json) { answer(json.value_or("")); });
-  };
-  windowOps.render = [&page](const std::string& date, int width, int height,
-                             std::function<void(const std::string&)> answer) {
-    if (!page) return answer("");
-    page->render(width, height, date, [answer](const RenderResult& r) { answer(r.ok() ? r.jpeg : ""); });
-  };
+  useWindowPage(windowOps, page);
   windowOps.picture = [cycle] { return cycle->state().lastFile; };
   windowOps.openLink = desktop::openLink;
   windowOps.command = [gate](Command c) { gate->offer(c); };
