@@ -81,13 +81,13 @@ class Reader {
       return true;
     }
     for (;;) {
-      std::pair<std::string, JsonValue> m;
-      if (peek() != '"' || !string(m.first)) return false;
+      JsonMember m;
+      if (peek() != '"' || !string(m.name)) return false;
       skipSpace();
       if (peek() != ':') return false;
       ++at_;
       skipSpace();
-      if (!value(m.second, depth)) return false;
+      if (!value(m.value, depth)) return false;
       v.members.push_back(std::move(m));
       skipSpace();
       if (peek() == '}') {
@@ -284,7 +284,7 @@ class Reader {
 const JsonValue* JsonValue::member(std::string_view name) const {
   if (kind != Kind::object) return nullptr;
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (it->first == name) return &it->second;
+    if (it->name == name) return &it->value;
   }
   return nullptr;
 }

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace selvary {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { null, boolean, number, text, array, object };
@@ -19,11 +20,16 @@ struct JsonValue {
   double number = 0;
   std::string text;  // UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the order written
+  std::vector<JsonMember> members;  // in the order written
 
   // The member of that name (the last one, as JSON.parse takes it); nothing
   // when this is not an object or has none.
   const JsonValue* member(std::string_view name) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // How deep arrays and objects may nest; deeper texts are refused.
