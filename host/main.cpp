@@ -22,10 +22,11 @@
 #include "app/render/page_host.h"
 #include "app/render/ui_wallpaper.h"
 #include "app/ui/tray_menu.h"
-#include "core/folder_trust.h"
 #include "core/refresh.h"
 #include "core/server.h"
 #include "platform/autostart.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
 #include "platform/icons.h"
 #include "platform/instance.h"
 #include "platform/log.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   // The icon files are named in the autostart entry; they are written only
   // when missing or changed, and never into a data folder that is not the
   // user's alone.
-  const bool ownFolder = folderDistrust(home()).empty();
+  const bool ownFolder = desktop::folderDistrust(home()).empty();
   const std::string icons = ownFolder ? desktop::placeIcons(home()) : "";
   if (!settle(platformSettleOps(icons))) endProgram();
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
   // After `selvary --show-again` started the program, the first page load
   // draws today's picture even when the one showing is current.
   auto forceFirst = std::make_shared<std::atomic<bool>>(showAgain);
-  page = PageHost::open(server.address(), ownFolder ? home() + "/webview" : std::string(), [cycle, forceFirst] {
+  page = PageHost::open(server.address(), ownFolder ? desktop::joinPath(home(), "webview") : std::string(), [cycle, forceFirst] {
     bool force = forceFirst->exchange(false);
     onTaskOfItsOwn([cycle, force] { force ? cycle->check(true) : cycle->ready(); });
   });

@@ -1,5 +1,6 @@
-// Files as the installation sees them: which file a path leads to, and a
-// copy that only ever takes the target's name whole.
+// Files in the user's folders: which file a path leads to, a copy and a
+// replacement that only ever give the target's name to a whole file, reads
+// that never follow a planted link nor wait on a pipe, and the folder's names.
 #pragma once
 
 #include <cstddef>
@@ -29,18 +30,22 @@ bool fileExists(const std::string& path);
 // the way; false when either cannot be reached.
 bool sameFile(const std::string& a, const std::string& b);
 
-// Puts data at path whole: "<path>.part" made afresh (a name there removed,
-// never followed), synced, renamed over path. On failure nothing at path
-// changes, the .part is gone, and error says why.
+// Replaces the file at path with one that holds data: written to
+// "<path>.part" made afresh (a name that was there is removed, never
+// followed), synced, renamed over path, and the folder synced, so a reader,
+// a crash or a power cut finds the old file or the new one whole. On failure
+// nothing at path changes, the .part file is gone and `error` says why.
 bool replaceFile(const std::string& path, std::string_view data, std::string& error);
-// The regular file at path (not through a link there), read without
-// blocking; nothing when it is anything else or longer than limit bytes.
+// The bytes of the regular file at path, read without following a link there
+// and without waiting on a FIFO or device; nothing when it is not a regular
+// file, cannot be read or holds more than `limit` bytes.
 std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit);
-// Removes the entry itself, never what it points to.
+// Deletes the file (a link itself, never what it names); false when nothing
+// was deleted.
 bool removeFile(const std::string& path);
-// The names in a folder, not "." and "..".
+// The names in the folder (not "." and ".."); empty when it cannot be read.
 std::vector<std::string> folderEntries(const std::string& folder);
-// The folder and the name with the platform's separator between them.
+// Joins a folder and a name with the platform's separator.
 std::string joinPath(const std::string& folder, const std::string& name);
 
 }  // namespace selvary::desktop

@@ -1,9 +1,9 @@
 #include "app/install/settle_ops.h"
 
 #include "app/ui/tray_menu.h"
-#include "core/folder_trust.h"
 #include "core/refresh.h"
 #include "platform/autostart.h"
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/notify.h"
@@ -20,8 +20,8 @@ SettleOps platformSettleOps(const std::string& iconPlace) {
   SettleOps ops;
   ops.executable = desktop::executablePath;
   ops.home = [] { return home(); };
-  ops.folderDistrust = folderDistrust;
-  ops.pathDistrust = pathDistrust;
+  ops.folderDistrust = desktop::folderDistrust;
+  ops.pathDistrust = desktop::pathDistrust;
   ops.sameFile = desktop::sameFile;
   ops.copy = desktop::copyFile;
   ops.fileAt = desktop::fileAt;

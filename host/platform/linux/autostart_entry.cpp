@@ -4,7 +4,7 @@
 #include <glib/gstdio.h>
 
 #include "platform/linux/write_if_changed.h"
-#include "core/refresh.h"
+#include "platform/linux/xdg_dirs.h"
 
 namespace selvary {
 

@@ -6,7 +6,7 @@
 #include "platform/linux/autostart_entry.h"
 #include "platform/linux/icons.h"
 #include "platform/linux/write_if_changed.h"
-#include "core/refresh.h"
+#include "platform/linux/xdg_dirs.h"
 
 namespace selvary {
 namespace {

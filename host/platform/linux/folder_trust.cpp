@@ -1,4 +1,4 @@
-#include "core/folder_trust.h"
+#include "platform/linux/folder_trust.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace selvary {
+#include "platform/data_folder.h"
+
+namespace selvary::desktop {
 namespace {
 
 constexpr uid_t kRoot = 0;
@@ -113,4 +115,4 @@ std::string pathDistrust(const std::string& file) {
   return judgeChain(real, who);
 }
 
-}  // namespace selvary
+}  // namespace selvary::desktop

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/folder_trust.h"
+#include "platform/data_folder.h"
+#include "platform/linux/folder_trust.h"
 
-namespace selvary {
+namespace selvary::desktop {
 namespace {
 
 constexpr uid_t kAna = 1000, kBob = 1001;
@@ -102,4 +103,4 @@ TEST_F(RealFolders, AutostartPathIsJudgedAllTheWayUp) {
 }
 
 }  // namespace
-}  // namespace selvary
+}  // namespace selvary::desktop
