@@ -165,7 +165,9 @@ std::unique_ptr<Picture> Picture::fromJpeg(const std::string& jpeg, std::string&
   Ref<IWICStream> stream;
   Ref<IWICBitmapDecoder> decoder;
   Ref<IWICBitmapFrameDecode> frame;
-  Ref<IWICBitmapSource> converted;
+  // Through the factory's converter rather than WICConvertBitmapSource, so
+  // the program imports nothing from windowscodecs.dll itself.
+  Ref<IWICFormatConverter> converter;
   if (!factory(f)) {
     why = "no imaging component";
     return nullptr;
@@ -175,14 +177,16 @@ std::unique_ptr<Picture> Picture::fromJpeg(const std::string& jpeg, std::string&
       FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(jpeg.data())), DWORD(jpeg.size()))) ||
       FAILED(f->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())) ||
       FAILED(decoder->GetFrame(0, frame.put())) ||
-      FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.get(), converted.put())) ||
-      FAILED(converted->GetSize(&width, &height)) || width == 0 || height == 0) {
+      FAILED(f->CreateFormatConverter(converter.put())) ||
+      FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) {
     why = "not a picture Windows can read";
     return nullptr;
   }
   try {
     std::vector<std::uint32_t> pixels(std::size_t(width) * height);
-    if (FAILED(converted->CopyPixels(nullptr, width * kBytesPerPixel, UINT(pixels.size() * kBytesPerPixel),
+    if (FAILED(converter->CopyPixels(nullptr, width * kBytesPerPixel, UINT(pixels.size() * kBytesPerPixel),
                                      reinterpret_cast<BYTE*>(pixels.data())))) {
       why = "the picture could not be decoded";
       return nullptr;
