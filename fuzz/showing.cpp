@@ -1,19 +1,24 @@
 // The state file "showing.txt", which anything running as the user can
-// write: any content is read at start-up, and the next picture applied after
-// it deletes nothing but the program's own earlier picture. "@" in the input
-// stands for the fuzzer's scratch folder, so inputs can name real files.
+// write: any content is read at start-up as the state format reads it, and
+// the next picture set applied after it deletes the program's own earlier
+// pictures that the state named, every one of a set, and nothing else. "@"
+// in the input stands for the fuzzer's scratch folder, so inputs can name
+// real files.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "check.h"
+#include "core/layout.h"
 #include "core/refresh.h"
 
 namespace {
@@ -28,6 +33,9 @@ struct Scratch {
   std::string home;
   // Files the cycle must never delete, whatever the state file names.
   std::vector<std::string> keep;
+  // The program's own earlier set of three pictures, which the next set
+  // replaces when the state names them.
+  std::vector<std::string> own;
 };
 
 void writeFile(const std::string& path, const std::string& text) {
@@ -64,10 +72,38 @@ const Scratch& scratch() {
     s->keep = {s->root + "/victim.jpg", s->root + "/quote-1.jpg", s->root + "/other/quote-2.jpg",
                s->home + "/keep.jpg", s->home + "/quote-3.jpg.keep", s->home + "/quote-.jpg"};
     for (const std::string& k : s->keep) writeFile(k, "keep");
+    s->own = {s->home + "/quote-1765000000.jpg", s->home + "/quote-1765000000-1.jpg",
+              s->home + "/quote-1765000000-2.jpg"};
     std::atexit([] { fs::remove_all(scratch().root); });
     return s;
   }();
   return *made;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// What the state names as pictures that may be on the desktop, as the state
+// format reads it.
+std::vector<std::string> namedPictures(const std::optional<selvary::Showing>& showing) {
+  return showing ? showing->files : std::vector<std::string>{};
+}
+
+// A line of the text after the key's, between line feeds and trimmed of white
+// space, that equals `item`: the format invents no path.
+bool isLineOf(const std::string& text, const std::string& item) {
+  std::size_t at = text.find('\n');
+  if (at == std::string::npos) return false;
+  while ((at = text.find(item, at)) != std::string::npos) {
+    std::size_t begin = text.rfind('\n', at), end = at + item.size();
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    bool before = text.find_first_not_of(" \t\v\f\r", begin) >= at;
+    std::size_t next = text.find_first_not_of(" \t\v\f\r", end);
+    if (before && (next == std::string::npos || text[next] == '\n')) return true;
+    ++at;
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,9 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] == '@') text += s.root;
     else text += static_cast<char>(data[i]);
   }
-  // The program's own previous picture, which the next one replaces.
-  const std::string own = s.home + "/quote-1765000000.jpg";
-  writeFile(own, kJpeg);
+  for (const std::string& o : s.own) writeFile(o, kJpeg);
   writeFile(s.home + "/showing.txt", text);
 
   selvary::CycleOps ops;
@@ -99,14 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cycle.restore();
   selvary::CycleState restored = cycle.state();
 
-  // What was read: the first line is the key, the rest (trimmed) the picture.
-  std::size_t lf = text.find('\n');
-  if (lf == std::string::npos) {
-    FUZZ_CHECK(restored.lastKey.empty() && restored.lastFile.empty(), "state read from a file without a line");
-  } else {
-    FUZZ_CHECK(restored.lastKey == text.substr(0, lf), "key is not the first line");
-    FUZZ_CHECK(text.substr(lf + 1).find(restored.lastFile) != std::string::npos, "picture path not from the file");
-  }
+  // What was read is what the state format makes of the text, and the
+  // format takes the key and the pictures from the text's own lines.
+  std::optional<selvary::Showing> showing = selvary::readShowing(text);
+  std::vector<std::string> named = namedPictures(showing);
+  FUZZ_CHECK(restored.lastKey == (showing ? showing->key : ""), "key is not the state's");
+  FUZZ_CHECK(restored.lastFiles == (showing ? showing->files : std::vector<std::string>{}),
+             "pictures are not the state's");
+  if (showing) FUZZ_CHECK(text.compare(0, showing->key.size() + 1, showing->key + "\n") == 0, "key is not the first line");
+  for (const std::string& f : named) FUZZ_CHECK(isLineOf(text, f), "picture path not a line of the file");
 
   cycle.check(false);
   selvary::CycleState after = cycle.state();
@@ -114,12 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(after.lastFile == picture || restored.lastKey == after.lastKey, "no picture applied for a new key");
 
   for (const std::string& k : s.keep) FUZZ_CHECK(fs::exists(k), "a file the program did not write was deleted");
-  if (after.lastFile == picture && restored.lastFile != own)
-    FUZZ_CHECK(fs::exists(own), "a picture the state did not name was deleted");
+  const bool replaced = after.lastFile == picture;
+  for (const std::string& o : s.own) {
+    bool gone = !fs::exists(o);
+    if (gone) FUZZ_CHECK(contains(named, o), "a picture the state did not name was deleted");
+    if (replaced && contains(named, o)) FUZZ_CHECK(gone, "a replaced picture the state named was left behind");
+  }
 
   // The next run starts from a clean folder.
   fs::remove(picture);
-  fs::remove(own);
+  for (const std::string& o : s.own) fs::remove(o);
   fs::remove(s.home + "/showing.txt");
   return 0;
 }
