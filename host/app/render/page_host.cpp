@@ -9,6 +9,7 @@
 
 #include "app/render/bridge.h"
 #include "app/render/render_options.h"
+#include "app/render/render_trace.h"
 
 namespace selvary {
 
@@ -180,6 +181,7 @@ bool startEngine(const StatePtr& s) {
     if (auto st = weak.lock()) onReady(st);
     return std::string();
   });
+  traceRenders(view);
   view.addStartScript(startScript());
   // svDone writes files: only the program's own page may reach it.
   view.restrictTo(pageOrigin(s->serverAddress));
