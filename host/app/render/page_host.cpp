@@ -20,6 +20,7 @@ constexpr const char* kProcessGone = "the web process ended during the render";
 constexpr const char* kReloaded = "the page was loaded again during the render";
 constexpr const char* kBusy = "another render is under way";
 constexpr const char* kNoEngine = "the web view could not be made again";
+constexpr const char* kNotStarted = "the web engine did not start (its web process ended before the page was up)";
 
 // Requests wait this long for a starting page's ready signal; after a load
 // that brought none (a broken page), only a moment more, then they go to the
@@ -160,6 +161,7 @@ void awaitReady(const StatePtr& s) {
 
 void loadAgain(const StatePtr& s);
 void onIdle(const StatePtr& s);
+void failWaiting(const StatePtr& s, const char* reason);
 
 bool startEngine(const StatePtr& s) {
   desktop::WebViewSettings settings;
@@ -195,7 +197,19 @@ bool startEngine(const StatePtr& s) {
   view.onProcessGone([weak] {
     auto st = weak.lock();
     if (!st) return;
-    bool wanted = st->busy() || !st->answering;
+    if (!st->answering) {
+      // Gone before its page was up: an engine that does not start (a
+      // broken driver or library) would only do so again, many times a
+      // second. What waits fails, the engine goes, and the next request
+      // (the cycle's minute tick at the latest) tries once more.
+      stopTimer(st->readyTimer);
+      failWaiting(st, kNotStarted);
+      st->lost = true;
+      stopTimer(st->idleTimer);
+      st->idleTimer = after(0, st, onIdle);
+      return;
+    }
+    bool wanted = st->busy();
     st->settle(st->number, RenderResult::failed(kProcessGone));
     if (wanted || st->releaseAfter.count() == 0) {
       loadAgain(st);
