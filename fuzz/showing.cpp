@@ -1,9 +1,9 @@
 // The state file "showing.txt", which anything running as the user can
-// write: any content is read at start-up as the state format reads it, and
-// the next picture set applied after it deletes the program's own earlier
-// pictures that the state named, every one of a set, and nothing else. "@"
-// in the input stands for the fuzzer's scratch folder, so inputs can name
-// real files.
+// write: any content is read at start-up as the state format reads it,
+// nothing but pictures of the program's own name in its data folder is ever
+// deleted, and none of those is left that the state file does not name, of
+// a set of several pictures neither. "@" in the input stands for the
+// fuzzer's scratch folder, so inputs can name real files.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::time_t kNow = 1'766'000'000;
+// The most of a state file the program reads; a longer one is not its own.
+constexpr std::size_t kStateLimit = 64 * 1024;
 const char kJpeg[] = "\xFF\xD8\xFF\xE0 picture";
 
 struct Scratch {
@@ -33,8 +37,8 @@ struct Scratch {
   std::string home;
   // Files the cycle must never delete, whatever the state file names.
   std::vector<std::string> keep;
-  // The program's own earlier set of three pictures, which the next set
-  // replaces when the state names them.
+  // The program's own earlier set of three pictures, which go unless the
+  // state names them.
   std::vector<std::string> own;
 };
 
@@ -80,16 +84,6 @@ const Scratch& scratch() {
   return *made;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-  return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// What the state names as pictures that may be on the desktop, as the state
-// format reads it.
-std::vector<std::string> namedPictures(const std::optional<selvary::Showing>& showing) {
-  return showing ? showing->files : std::vector<std::string>{};
-}
-
 // A line of the text after the key's, between line feeds and trimmed of white
 // space, that equals `item`: the format invents no path.
 bool isLineOf(const std::string& text, const std::string& item) {
@@ -133,15 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cycle.restore();
   selvary::CycleState restored = cycle.state();
 
-  // What was read is what the state format makes of the text, and the
-  // format takes the key and the pictures from the text's own lines.
-  std::optional<selvary::Showing> showing = selvary::readShowing(text);
-  std::vector<std::string> named = namedPictures(showing);
-  FUZZ_CHECK(restored.lastKey == (showing ? showing->key : ""), "key is not the state's");
-  FUZZ_CHECK(restored.lastFiles == (showing ? showing->files : std::vector<std::string>{}),
-             "pictures are not the state's");
-  if (showing) FUZZ_CHECK(text.compare(0, showing->key.size() + 1, showing->key + "\n") == 0, "key is not the first line");
-  for (const std::string& f : named) FUZZ_CHECK(isLineOf(text, f), "picture path not a line of the file");
+  // What was read is what the state format makes of the text, every picture
+  // of a set, and the format takes the key and the pictures from the text's
+  // own lines.
+  std::optional<selvary::Showing> read =
+      text.size() > kStateLimit ? std::nullopt : selvary::readShowing(text);
+  FUZZ_CHECK(restored.lastKey == (read ? read->key : ""), "key is not the state's");
+  FUZZ_CHECK(restored.lastFiles == (read ? read->files : std::vector<std::string>{}), "pictures are not the state's");
+  if (read) {
+    FUZZ_CHECK(text.compare(0, read->key.size() + 1, read->key + "\n") == 0, "key is not the first line");
+    for (const std::string& f : read->files) FUZZ_CHECK(isLineOf(text, f), "picture path not a line of the file");
+  }
 
   cycle.check(false);
   selvary::CycleState after = cycle.state();
@@ -149,11 +145,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(after.lastFile == picture || restored.lastKey == after.lastKey, "no picture applied for a new key");
 
   for (const std::string& k : s.keep) FUZZ_CHECK(fs::exists(k), "a file the program did not write was deleted");
-  const bool replaced = after.lastFile == picture;
-  for (const std::string& o : s.own) {
-    bool gone = !fs::exists(o);
-    if (gone) FUZZ_CHECK(contains(named, o), "a picture the state did not name was deleted");
-    if (replaced && contains(named, o)) FUZZ_CHECK(gone, "a replaced picture the state named was left behind");
+  std::ifstream in(s.home + "/showing.txt", std::ios::binary);
+  std::stringstream state;
+  state << in.rdbuf();
+  std::optional<selvary::Showing> now = selvary::readShowing(state.str());
+  std::vector<std::string> named;
+  if (now) {
+    named = now->files;
+    if (now->shown) named.insert(named.end(), now->shown->begin(), now->shown->end());
+  }
+  static const std::regex ownName(R"(quote-\d+(-\d+)?\.jpg(\.part)?)");
+  for (const auto& e : fs::directory_iterator(s.home)) {
+    std::string name = e.path().filename().string();
+    if (!std::regex_match(name, ownName)) continue;
+    bool isNamed = false;
+    for (const std::string& n : named) isNamed = isNamed || fs::path(n).filename() == name;
+    FUZZ_CHECK(isNamed, "a picture of the program's that nothing names was left");
   }
 
   // The next run starts from a clean folder.

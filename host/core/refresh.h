@@ -28,20 +28,12 @@ inline constexpr const char* kHomeName = "Venrald Selvary";
 // State file in the data folder: render key, a line feed, path of the picture.
 inline constexpr const char* kStateFile = "showing.txt";
 
-// The per-user data folder: $LOCALAPPDATA, else $XDG_DATA_HOME, else
-// ~/.local/share, each only when it is an absolute path, joined with
-// "Venrald Selvary". Every call creates the folder and missing parents (0700),
-// ignores failure and returns the path. Whether an existing folder may be
-// trusted is folderDistrust's question (core/folder_trust.h). HOME counts
-// only when absolute; otherwise the password database names the home.
+// The per-user data folder: the platform's data base (dataBase in
+// platform/data_folder.h) joined with "Venrald Selvary". Every call creates
+// the folder and missing parents, the user's alone, ignores failure and
+// returns the path. Whether an existing folder may be trusted is
+// folderDistrust's question.
 std::string home();
-
-// The user's data base: $XDG_DATA_HOME when it is an absolute path, else
-// ~/.local/share. Read afresh on each call; creates nothing.
-std::string dataHome();
-// The user's configuration base, by the same rules: $XDG_CONFIG_HOME when
-// absolute, else ~/.config.
-std::string configHome();
 
 // The day in India Standard Time (UTC+05:30, no daylight saving) as YYYY-MM-DD.
 std::string todayIST(std::time_t now);
@@ -69,19 +61,19 @@ struct PictureSet {
   std::string spanned;
 };
 
-// Operations the cycle calls. Leave `now`, `steady` or `home` empty for the
-// real clocks and the real data folder, `log` or `notApplied` empty for none.
+// Operations the cycle calls. Leave `now` or `home` empty for the real clock
+// and the real data folder, `log` or `notApplied` empty for none.
 struct CycleOps {
   // Asks the page for a picture; must not wait for the page. `finished` is
-  // called once, later, from a thread that may wait (never the UI thread).
+  // called exactly once, later, from a thread that may wait (never the UI
+  // thread): with the picture, or with a failure when the page cannot give
+  // it in bounded time. The cycle keeps no watchdog of its own.
   std::function<void(int width, int height, const std::string& date,
                      std::function<void(const RenderResult&)> finished)>
       render;
   // Asks the page for the lecture link of a date's pick, without drawing;
   // `finished` as for render, with an empty text when there is none.
   std::function<void(const std::string& date, std::function<void(const std::string& link)> finished)> link;
-  // Loads the page again; a render under way is dropped.
-  std::function<void()> reloadPage;
   // Makes the file at the given full path the desktop wallpaper. Called
   // without any lock of the cycle held: it may wait for the UI thread, which
   // reads the cycle's state. It must come back in bounded time.
@@ -101,8 +93,6 @@ struct CycleOps {
   std::function<Applied(const PictureSet& pictures)> setWallpapers;
   // Current Unix time in seconds: names the day and the picture files.
   std::function<std::time_t()> now;
-  // A clock that only moves forward: times the render under way.
-  std::function<std::chrono::steady_clock::time_point()> steady;
   // The data folder (created on each call).
   std::function<std::string()> home;
   // Records a fault; called once per distinct fault until a picture is
@@ -119,21 +109,18 @@ struct CycleState {
   bool rendering = false;
 };
 
-// A render without an answer for this long counts as failed: something in
-// the page (a font or a photograph that never loads) hangs.
-inline constexpr std::chrono::seconds kRenderTimeout{180};
-
 class Cycle {
  public:
   explicit Cycle(CycleOps ops);
 
-  // Reads "showing.txt" into lastKey and lastFiles. Called once, at start-up.
+  // Reads "showing.txt" into lastKey and lastFiles, and removes the
+  // program's own pictures and files cut short that it does not name.
+  // Called once, at start-up.
   void restore();
 
   // Asks the page for a picture when the render key changed, or always when
-  // force is set; does nothing while a render is outstanding, unless it has
-  // gone unanswered for kRenderTimeout: then it is dropped and the page
-  // loaded again.
+  // force is set; does nothing while a render is outstanding (its answer,
+  // which always comes, opens the cycle again).
   void check(bool force);
 
   // The page's ready signal: a check, and when the picture showing is
@@ -164,25 +151,23 @@ class Cycle {
   // Logs a fault unless it was logged since the last applied picture.
   void fault(const std::string& text);
   std::string dataFolder();
+  std::optional<Showing> readState(const std::string& folder);
+  // Removes the program's own files in the folder that `keep` does not name.
+  void tidy(const std::string& folder, const std::vector<std::string>& keep);
   std::time_t clock();
-  std::chrono::steady_clock::time_point steadyClock();
 
   CycleOps ops_;
   std::mutex stateLock;
   std::string lastKey_;
   std::vector<std::string> lastFiles_;
   std::string lastLink_;
-  // Pictures that must stay on disk although newer ones came: the one the
-  // desktop still shows when a newer one was not taken, or the one the state
-  // file names when it could not be rewritten.
-  std::vector<std::string> kept_;
+  // The pictures the desktop shows: the last set it took (after a restart,
+  // what the state file says it shows).
+  std::vector<std::string> shown_;
   bool rendering_ = false;
-  // A picture came and is being written and applied, outside the lock.
-  bool applying_ = false;
   Pending pending_;
-  // Numbers the renders, so an answer to one that was dropped is ignored.
+  // Numbers the renders: an answer counts only for the render under way.
   unsigned long long renderNumber_ = 0;
-  std::chrono::steady_clock::time_point renderStarted_{};
   // Guards logged_ alone, so a fault can be told while the state lock is free.
   std::mutex faultLock_;
   std::set<std::string> logged_;

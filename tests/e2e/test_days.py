@@ -6,7 +6,8 @@ clipboard; the quote, its attribution and the link are the day's pick as the
 page's pick module makes it from the data file; the picture shown is that
 day's page, compared with the same day drawn by selvary-render. And
 `selvary --listen --date` through the running program and by itself, and the
-remove message's window icon.
+remove message's window icon; and "Show today's quote again" sent while the
+window pages through days, whose picture comes at once.
 
 The steps build on each other and run in the order of their names.
 """
@@ -17,6 +18,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from PIL import Image, ImageChops, ImageStat
@@ -33,6 +35,9 @@ PYTHON = "/usr/bin/python3"
 
 SCREEN = (1920, 1080)
 RENDER_WAIT = 150
+# A forced picture waits at most for the window's picture on the page, never
+# for the minute ticker.
+SHOW_AGAIN_WAIT = 30
 # The window shows the page 560 px wide: the page of a 1186 x 667 wallpaper,
 # which lies at (313, 116) there, 560 x 395.
 PAGE_WALLPAPER = (1186, 667)
@@ -296,6 +301,34 @@ class Days(S.Steps):
         print("\n  difference from that day's page %.1f, from the day before's %.1f"
               % (difference(picture, mine), difference(picture, other)))
         self.assertGreater(difference(picture, other), 3 * difference(picture, mine))
+
+    def test_4b_show_again_while_the_window_pages_brings_the_picture_at_once(self):
+        s = self.s
+        win = self.window()
+        before = s.showing()
+        paging = threading.Event()
+
+        def page():
+            # Back and forth: every key is a day whose picture is not drawn
+            # yet, so the window keeps asking the page for pictures.
+            for i in range(40):
+                if not paging.is_set():
+                    return
+                s.press(win, "Left" if i % 2 == 0 else "Right")
+                time.sleep(0.1)
+
+        paging.set()
+        pager = threading.Thread(target=page)
+        pager.start()
+        try:
+            time.sleep(0.5)
+            sent = time.monotonic()
+            self.assertEqual(s.run([s.installed, "--show-again"], timeout=30).returncode, 0)
+            S.wait_for("the picture shown again", lambda: s.showing() != before, SHOW_AGAIN_WAIT, 0.1)
+            print("\n  the picture came %.1f s after show-again, while the window paged" % (time.monotonic() - sent))
+        finally:
+            paging.clear()
+            pager.join()
 
     def test_5_listen_on_a_day_from_the_command_line(self):
         s = self.s

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/ui/days.h"
-#include "app/install/icons.h"
+#include "platform/app_id.h"
 #include "app/render/page_host.h"
 #include "app/render/page_rect.h"
 #include "app/render/render_options.h"
@@ -100,7 +100,7 @@ void QuoteWindow::open(const std::string& startupId) {
     b.copy = {kCopyLabel, kCopyTip, nullptr};
     b.commands = commandButtons(ops_.command);
     b.cropOf = pageCrop;
-    window_ = std::make_unique<desktop::SmallWindow>(kWindowTitle, kIconName, std::move(b), [this] { update(); });
+    window_ = std::make_unique<desktop::SmallWindow>(kWindowTitle, kAppId, std::move(b), [this] { update(); });
   }
   // A window opened afresh starts on today.
   if (!window_->open()) shown_.clear();
@@ -149,13 +149,14 @@ void QuoteWindow::update() {
     c.pictureName = kPastPictureName + dayHeading(date);
     if (drawnDate_ == date) {
       c.pictureJpeg = drawnJpeg_;
-    } else if (!drawing_) {
-      drawing_ = true;
+    } else if (drawingDate_ != date) {
+      // A day paged past before its picture came is replaced in the page
+      // host's queue by this one; its answer then finds another date here.
+      drawingDate_ = date;
       PixelSize size = wallpaperSizeFor(window_->pictureWidth());
       ops_.render(date, size.width, size.height, [this, date](const std::string& jpeg) {
-        drawing_ = false;
-        // A failed drawing (the page was busy with the desktop's picture) is
-        // asked again on the next tick.
+        if (drawingDate_ == date) drawingDate_.clear();
+        // A failed drawing is asked again on the next refresh.
         if (jpeg.empty()) return;
         drawnDate_ = date;
         drawnJpeg_ = jpeg;

@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/files.h"
 
 namespace selvary::desktop {
 namespace {
@@ -21,6 +24,8 @@ constexpr double kQuoteScale = 1.25;
 constexpr double kHeadingScale = 1.15;
 constexpr const char* kOpenPictureTip = "Opens the whole wallpaper in your image viewer";
 constexpr const char* kPastPictureTip = "The calendar page of this day";
+// Far above any wallpaper's JPEG; a file larger than this is not one.
+constexpr std::size_t kPictureLimit = 64 * 1024 * 1024;
 
 void describe(GtkWidget* widget, const std::string& name, const std::string& tooltip) {
   AtkObject* a = gtk_widget_get_accessible(widget);
@@ -47,14 +52,12 @@ GtkWidget* textLabel(double scale, bool selectable) {
   return label;
 }
 
-// The picture decoded from a file or from JPEG bytes; nullptr when neither gives one.
-GdkPixbuf* decode(const WindowContent& c) {
-  if (!c.pictureFile.empty()) return gdk_pixbuf_new_from_file(c.pictureFile.c_str(), nullptr);
-  if (c.pictureJpeg.empty()) return nullptr;
+// The picture decoded from JPEG bytes; nullptr when they give none.
+GdkPixbuf* decodeJpeg(const std::string& jpeg) {
+  if (jpeg.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GdkPixbuf* out = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(c.pictureJpeg.data()), c.pictureJpeg.size(),
-                              nullptr) &&
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(jpeg.data()), jpeg.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
     out = gdk_pixbuf_loader_get_pixbuf(loader);
     if (out) g_object_ref(out);
@@ -63,6 +66,16 @@ GdkPixbuf* decode(const WindowContent& c) {
   }
   g_object_unref(loader);
   return out;
+}
+
+// The picture of the content. A file is read here, on the UI thread, only as
+// a regular file and never through a link: a FIFO or a device at its name
+// would keep the read waiting (GdkPixbuf's own file loader would wait for a
+// FIFO's writer) and the whole program with it.
+GdkPixbuf* decode(const WindowContent& c) {
+  if (c.pictureFile.empty()) return decodeJpeg(c.pictureJpeg);
+  std::optional<std::string> bytes = readSmallFile(c.pictureFile, kPictureLimit);
+  return bytes ? decodeJpeg(*bytes) : nullptr;
 }
 
 }  // namespace
