@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 
 #include "hidden_window.h"
@@ -88,46 +86,6 @@ void dispatch(std::function<void()> fn) {
   queue.push_back(std::move(fn));
   // A post refused (a full message queue) is tried again by the next dispatch.
   if (!runPosted) runPosted = PostMessageW(window, kRunQueued, 0, 0);
-}
-
-void dispatchAndWait(const std::function<void()>& fn) {
-  if (onUiThread()) {
-    fn();
-    return;
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  bool finished = false;
-  dispatch([&] {
-    fn();
-    std::lock_guard<std::mutex> g(m);
-    finished = true;
-    cv.notify_one();
-  });
-  std::unique_lock<std::mutex> l(m);
-  cv.wait(l, [&] { return finished; });
-}
-
-bool dispatchAndWait(std::function<void()> fn, std::chrono::milliseconds limit) {
-  if (onUiThread()) {
-    fn();
-    return true;
-  }
-  // Shared with the queued function, which may outlive this call.
-  struct Done {
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false;
-  };
-  auto done = std::make_shared<Done>();
-  dispatch([done, fn = std::move(fn)] {
-    fn();
-    std::lock_guard<std::mutex> g(done->m);
-    done->finished = true;
-    done->cv.notify_one();
-  });
-  std::unique_lock<std::mutex> l(done->m);
-  return done->cv.wait_for(l, limit, [&] { return done->finished; });
 }
 
 TimerId runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
