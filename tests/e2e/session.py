@@ -13,13 +13,13 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 import urllib.parse
 from datetime import datetime, timedelta, timezone
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from missing import missing  # noqa: E402,F401  (the test files use it through here)
 import homes  # noqa: E402
+from steps import Steps, wait_for  # noqa: E402,F401
 
 import bus  # noqa: E402
 
@@ -53,18 +53,6 @@ def need_program(program):
     if not os.access(program, os.X_OK):
         missing("no program at " + program)
     adopt_orphans()
-
-
-def wait_for(what, probe, timeout, step=0.2):
-    """Polls probe() until it gives something true; returns it, or raises."""
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise TimeoutError("gave up waiting for " + what)
-        time.sleep(step)
 
 
 def wait_exit(pid, timeout):
@@ -192,23 +180,6 @@ class RenderTrace:
             if not any(line.startswith("drawn ") for line in after):
                 return web
         raise AssertionError("every render of %d ended before its web process was killed" % attempts)
-
-
-class Steps(unittest.TestCase):
-    """Test steps that build on each other and run in the order of their
-    names: a failed step skips the rest of its class."""
-    failed = False
-
-    def setUp(self):
-        if type(self).failed:
-            self.skipTest("an earlier step failed")
-
-    def run(self, result=None):
-        before = len(result.failures) + len(result.errors) if result else 0
-        out = super().run(result)
-        if result and len(result.failures) + len(result.errors) > before:
-            type(self).failed = True
-        return out
 
 
 class Session:

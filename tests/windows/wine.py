@@ -17,10 +17,10 @@ import shutil
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from missing import missing  # noqa: E402
+from steps import Steps, wait_for  # noqa: E402,F401
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -54,18 +54,6 @@ WINE_ENV = {
 BOOT_LIMIT = 120
 WINE_CALL_LIMIT = 60
 STOP_LIMIT = 30
-
-
-def wait_for(what, probe, timeout, step=0.2):
-    """Polls probe() until it gives something true; returns it, or raises."""
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise TimeoutError("gave up waiting for " + what)
-        time.sleep(step)
 
 
 def need(path, what):
@@ -330,19 +318,3 @@ class Prefix:
     def click(self, x, y):
         self.xdotool("mousemove", str(x), str(y), "click", "1")
 
-
-class Steps(unittest.TestCase):
-    """Test steps that build on each other and run in the order of their
-    names: a failed step skips the rest of its class."""
-    failed = False
-
-    def setUp(self):
-        if type(self).failed:
-            self.skipTest("an earlier step failed")
-
-    def run(self, result=None):
-        before = len(result.failures) + len(result.errors) if result else 0
-        out = super().run(result)
-        if result and len(result.failures) + len(result.errors) > before:
-            type(self).failed = True
-        return out
