@@ -7,13 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/physical_size.h"
+
 namespace selvary {
 
 // "%s|%dx%d": date key, screen width, screen height.
 std::string renderKey(std::string_view date, int width, int height);
 
 // The script that asks the page for a picture: window.svRun(W,H,"DATE").
-std::string runScript(int width, int height, std::string_view date);
+// With the screen's physical size, the page gets it as a fourth argument,
+// {"widthMm":W,"heightMm":H}; without it the script is the three-argument one.
+std::string runScript(int width, int height, std::string_view date,
+                      const std::optional<PhysicalSize>& physical = std::nullopt);
 
 // Standard Base64 with "=" padding; CR and LF are skipped. nullopt when the
 // text is not valid Base64.

@@ -778,6 +778,10 @@ TEST(RenderTexts, KeyAndScript) {
   EXPECT_EQ(renderKey("2026-12-01", 800, 60), "2026-12-01|800x60");
   EXPECT_EQ(runScript(1920, 1080, "2026-12-01"), R"(window.svRun(1920,1080,"2026-12-01"))");
   EXPECT_EQ(runScript(1, 2, "a\"b\\c\n"), R"(window.svRun(1,2,"a\"b\\c\x0a"))");
+  // The physical size, when known, as a fourth argument in JavaScript's own numbers.
+  EXPECT_EQ(runScript(1920, 1080, "2026-12-01", PhysicalSize{294.4, 165}),
+            R"(window.svRun(1920,1080,"2026-12-01",{"widthMm":294.4,"heightMm":165}))");
+  EXPECT_EQ(runScript(1920, 1080, "2026-12-01", std::nullopt), runScript(1920, 1080, "2026-12-01"));
 }
 
 TEST(Base64, DecodesStandardFormAndRejectsTheRest) {

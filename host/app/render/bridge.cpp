@@ -5,9 +5,9 @@ namespace selvary {
 namespace {
 
 constexpr const char* kStartScript = R"js((function () {
-  window.svRun = async function (width, height, date) {
+  window.svRun = async function (width, height, date, physical) {
     try {
-      var picture = await window.render(width, height, date);
+      var picture = await window.render(width, height, date, physical);
       var chosen = window.pick(date);
       var link = chosen && chosen.link ? String(chosen.link) : '';
       await window.svDone(date + '|' + width + 'x' + height, picture, link);

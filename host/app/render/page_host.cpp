@@ -291,7 +291,8 @@ void PageHost::releaseWhenIdle(std::chrono::milliseconds idle) {
   armIdle(state_);
 }
 
-void PageHost::render(int width, int height, const std::string& date, Finished finished) {
+void PageHost::render(int width, int height, const std::string& date, Finished finished,
+                      const std::optional<PhysicalSize>& physical) {
   if (state_->finished) {
     finished(RenderResult::failed(kBusy));
     return;
@@ -299,7 +300,7 @@ void PageHost::render(int width, int height, const std::string& date, Finished f
   ++state_->number;
   state_->expectedKey = renderKey(date, width, height);
   state_->finished = std::move(finished);
-  state_->waitingScript = runScript(width, height, date);
+  state_->waitingScript = runScript(width, height, date, physical);
   if (haveEngine(state_)) flush(state_);
 }
 

@@ -41,8 +41,10 @@ class PageHost {
   // request, the web process ended, the page was loaded again, another
   // render was under way). While the page loads (or the engine was let go
   // and comes back) the request waits for its ready signal, or for a short
-  // while after a load that brought none. UI thread; returns at once.
-  void render(int width, int height, const std::string& date, Finished finished);
+  // while after a load that brought none. `physical`, the screen's size when
+  // known, goes to the page with the request. UI thread; returns at once.
+  void render(int width, int height, const std::string& date, Finished finished,
+              const std::optional<PhysicalSize>& physical = std::nullopt);
 
   // The daily pick of `date` as the page gives it (window.pick), as JSON;
   // nothing when the page cannot give it. Draws nothing. `finished` runs

@@ -86,7 +86,7 @@ class Renderer {
     timer_ = g_timeout_add_seconds(kRenderSeconds, onTimeout, const_cast<char*>("the render did not finish"));
     if (req_.timings) page_->view().eval("globalThis.renderTimings = {};");
     started_ = Clock::now();
-    page_->render(job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); });
+    page_->render(job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); }, job.physical);
   }
 
   void onDone(const RenderResult& r) {

@@ -69,16 +69,28 @@ const roomCases = [
   // Rounding already gives at least the card's module: the room is not used.
   { screen: [3840, 2160], counts: [61, 73], room: { left: 80, right: 40, up: 120 }, module: 2 },
   { screen: [2560, 1440], counts: [53, 57], room: { left: 80, right: 40, up: 120 }, module: 2 },
+  // Pixels finer than 0.2 mm (a 13.3-inch 1920 × 1080 laptop): two-pixel
+  // modules where the room holds them, though rounding lost nothing.
+  { screen: [1920, 1080], pitch: 0.153, counts: [61, 65, 77, 81], room: { left: 300, right: 40, up: 300 }, module: 2 },
+  { screen: [1080, 1920], pitch: 0.153, counts: [61, 65], room: { left: 300, right: 40, up: 260 }, module: 2 },
+  // The same room on an ordinary screen, or on one whose size is not known.
+  { screen: [1920, 1080], pitch: 0.277, counts: [61, 65], room: { left: 300, right: 40, up: 260 }, module: 1 },
+  { screen: [1920, 1080], pitch: null, counts: [61, 65], room: { left: 300, right: 40, up: 260 }, module: 1 },
+  // Fine, but the room the card leaves is too small.
+  { screen: [1920, 1080], pitch: 0.153, counts: [65], room: { left: 300, right: 40, up: 98 }, module: 1 },
+  // Fine, and rounding already gives two pixels or more: nothing more.
+  { screen: [3840, 2160], pitch: 0.09, counts: [53], room: { left: 300, right: 40, up: 260 }, module: 3 },
+  { screen: [3840, 2160], pitch: 0.09, counts: [61], room: { left: 300, right: 40, up: 260 }, module: 2 },
 ];
 
 test('a larger module in a tile grown within the layout\'s room, its bottom edge kept', () => {
-  for (const { screen: [w, h], counts: list, room, module } of roomCases) {
+  for (const { screen: [w, h], pitch = null, counts: list, room, module } of roomCases) {
     const map = mapFor(w, h);
     const k = map.sx;
     const card = { x: map.x0 + spot.x * map.sx, y: map.y0 + spot.y * map.sy, w: codeSize * map.sx, h: codeSize * map.sy };
     for (const count of list) {
-      const label = `${w}x${h}, ${count} modules, room ${JSON.stringify(room)}`;
-      const p = screenCodePlacement({ spot, count, room }, map);
+      const label = `${w}x${h}, ${pitch} mm, ${count} modules, room ${JSON.stringify(room)}`;
+      const p = screenCodePlacement({ spot, count, room }, map, pitch);
       assert.equal(p.module, module, label);
       if (p.module === screenCodePlacement({ spot, count }, map).module) {
         assert.deepEqual(p, screenCodePlacement({ spot, count }, map), `${label}: as without room`);

@@ -7,6 +7,19 @@ import { codeSize, wideW } from '../card/frame.js';
 import { roundRectPath } from '../card/draw.js';
 import { codeMetrics, darkColour, drawLogo, drawPlate, minMargin, tileColour, tileRadius } from '../card/listen.js';
 
+// Below this pixel size (mm) a one-pixel module is too small for a phone held
+// at hand's distance (scanning guides ask for 0.4 mm): the code takes modules
+// of `fineModule` pixels there, where the card's room holds them.
+export const finePitchMm = 0.2;
+const fineModule = 2;
+
+// The size of the screen's pixels in mm from its physical size
+// ({ widthMm, heightMm }) and its width in pixels; null when not known.
+export function pixelPitch(physical, width) {
+  const mm = physical?.widthMm;
+  return typeof mm === 'number' && mm > 0 && Number.isFinite(mm) && width > 0 ? mm / width : null;
+}
+
 // Card units to screen pixels along each axis: screen = origin + unit × scale.
 // The card is drawn into G.card on the page; the page's trim is drawn into
 // (px, py, tw, th) on the screen.
@@ -69,16 +82,20 @@ function largerPlacement(listen, map, module, cx, cy) {
 // whole pixels, when they need more room than the card's tile gives.
 // Rounding never takes the module below the card's own when the room the
 // layout left around its tile holds the larger code: then the tile grows
-// within that room instead (largerPlacement).
-export function screenCodePlacement(listen, map) {
+// within that room instead (largerPlacement). On a screen of pixels finer
+// than finePitchMm (`pitchMm`, null when not known) the code is given at
+// least fineModule pixels a module the same way.
+export function screenCodePlacement(listen, map, pitchMm = null) {
   const n = listen.count;
   const { u, c, g } = codeMetrics(n);
   const k = map.sx;
   const module = Math.max(1, Math.round(u * k));
   const cx = map.x0 + (listen.spot.x + codeSize / 2) * map.sx;
   const cy = map.y0 + (listen.spot.y + codeSize / 2) * map.sy;
-  if (module < u * k) {
-    const larger = largerPlacement(listen, map, module + 1, cx, cy);
+  const rounded = module < u * k ? module + 1 : module;
+  const wanted = pitchMm !== null && pitchMm < finePitchMm ? Math.max(rounded, fineModule) : rounded;
+  if (wanted > module) {
+    const larger = largerPlacement(listen, map, wanted, cx, cy);
     if (larger) return larger;
   }
   const width = module * n;
