@@ -232,6 +232,10 @@ int main(int argc, char** argv) {
     if (!page) return answer("");
     page->render(width, height, date, [answer](const RenderResult& r) { answer(r.ok() ? r.jpeg : ""); });
   };
+  windowOps.ask = [&page](const std::string& script, std::function<void(const std::string&)> answer) {
+    if (!page) return answer("");
+    page->ask(script, [answer](const std::optional<std::string>& json) { answer(json.value_or("")); });
+  };
   windowOps.picture = [cycle] { return cycle->state().lastFile; };
   windowOps.openLink = desktop::openLink;
   windowOps.command = [gate](Command c) { gate->offer(c); };

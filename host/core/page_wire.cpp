@@ -83,15 +83,23 @@ std::optional<std::string> decodeBase64(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> dataUrlBytes(std::string_view url) {
+  constexpr std::string_view scheme = "data:";
+  constexpr std::string_view base64 = ";base64";
+  std::size_t comma = url.find(',');
+  if (url.substr(0, scheme.size()) != scheme || comma == std::string_view::npos) return std::nullopt;
+  std::string_view head = url.substr(0, comma);
+  if (head.size() < base64.size() || head.substr(head.size() - base64.size()) != base64) return std::nullopt;
+  return decodeBase64(url.substr(comma + 1));
+}
+
 RenderResult readAnswer(std::string_view expectedKey, const std::string& key, std::string_view dataUrl,
                         const std::string& link) {
   if (key.empty()) return RenderResult::failed("the page could not draw the picture");
   if (key != expectedKey) {
     return RenderResult::failed("the page answered for " + key + " instead of " + std::string(expectedKey));
   }
-  std::size_t comma = dataUrl.find(',');
-  std::optional<std::string> bytes;
-  if (comma != std::string_view::npos) bytes = decodeBase64(dataUrl.substr(comma + 1));
+  std::optional<std::string> bytes = dataUrlBytes(dataUrl);
   if (!bytes) return RenderResult::failed("the page's picture is not a Base64 data URL");
   if (!isJpeg(*bytes)) return RenderResult::failed("the page's picture is not a JPEG");
   RenderResult r;

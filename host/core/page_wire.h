@@ -24,6 +24,10 @@ std::string runScript(int width, int height, std::string_view date,
 // text is not valid Base64.
 std::optional<std::string> decodeBase64(std::string_view text);
 
+// The bytes of a Base64 data URL ("data:TYPE;base64,..."); nullopt when it is
+// not one.
+std::optional<std::string> dataUrlBytes(std::string_view url);
+
 // One render's outcome: the key it was drawn for, the JPEG file's bytes and
 // the day's lecture link; or, when `failure` is not empty, why there is no
 // picture.

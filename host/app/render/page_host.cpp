@@ -46,7 +46,8 @@ struct PageHost::State {
   std::string expectedKey;
   Finished finished;
   std::string waitingScript;
-  // Picks that wait for the page, and those sent and not yet answered.
+  // Picks and other questions (their scripts) that wait for the page, and
+  // those sent and not yet answered.
   std::vector<std::pair<std::string, std::function<void(const std::optional<std::string>&)>>> waitingPicks;
   int picksOut = 0;
   std::function<void(const std::string&, const std::string&, const std::string&)> observer;
@@ -111,11 +112,10 @@ void sendRender(const StatePtr& s) {
   });
 }
 
-void sendPick(const StatePtr& s, const std::string& date,
+void sendPick(const StatePtr& s, const std::string& script,
               std::function<void(const std::optional<std::string>&)> finished) {
   ++s->picksOut;
   std::weak_ptr<PageHost::State> weak = s;
-  std::string script = "window.pick(" + jsonString(date) + ")";
   s->view->evaluate(script, [weak, finished = std::move(finished)](const desktop::WebView::EvalResult& r) {
     auto st = weak.lock();
     if (st) --st->picksOut;
@@ -130,7 +130,7 @@ void flush(const StatePtr& s) {
   if (s->finished && !s->waitingScript.empty()) sendRender(s);
   auto picks = std::move(s->waitingPicks);
   s->waitingPicks.clear();
-  for (auto& [date, finished] : picks) sendPick(s, date, std::move(finished));
+  for (auto& [script, finished] : picks) sendPick(s, script, std::move(finished));
 }
 
 void onReadyLimit(const StatePtr& s) {
@@ -216,7 +216,7 @@ void failWaiting(const StatePtr& s, const char* reason) {
   s->settle(s->number, RenderResult::failed(reason));
   auto picks = std::move(s->waitingPicks);
   s->waitingPicks.clear();
-  for (auto& [date, finished] : picks) finished(std::nullopt);
+  for (auto& [script, finished] : picks) finished(std::nullopt);
 }
 
 bool haveEngine(const StatePtr& s) {
@@ -305,7 +305,12 @@ void PageHost::render(int width, int height, const std::string& date, Finished f
 }
 
 void PageHost::pick(const std::string& date, std::function<void(const std::optional<std::string>& json)> finished) {
-  state_->waitingPicks.emplace_back(date, std::move(finished));
+  ask("window.pick(" + jsonString(date) + ")", std::move(finished));
+}
+
+void PageHost::ask(const std::string& expression,
+                   std::function<void(const std::optional<std::string>& json)> finished) {
+  state_->waitingPicks.emplace_back(expression, std::move(finished));
   if (haveEngine(state_)) flush(state_);
 }
 

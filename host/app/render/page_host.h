@@ -51,6 +51,11 @@ class PageHost {
   // once, on the UI thread. UI thread; returns at once.
   void pick(const std::string& date, std::function<void(const std::optional<std::string>& json)> finished);
 
+  // Evaluates `expression` (a call of the page's own that answers at once,
+  // not with a promise) the way pick does, and hands its result as JSON.
+  // Until the page host queues every request, questions share the picks' road.
+  void ask(const std::string& expression, std::function<void(const std::optional<std::string>& json)> finished);
+
   // Sees every answer (svDone) the page sends, before it is read; for tools
   // that probe the bridge. UI thread.
   void observeAnswers(std::function<void(const std::string& key, const std::string& dataUrl,

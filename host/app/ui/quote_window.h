@@ -50,6 +50,10 @@ struct QuoteWindowOps {
   // `answer` on the UI thread; empty when none was drawn.
   std::function<void(const std::string& date, int width, int height, std::function<void(const std::string& jpeg)> answer)>
       render;
+  // The page's answer, as JSON, to a call of its own (a script expression
+  // that answers at once), handed to `answer` on the UI thread; an empty
+  // text when there is none.
+  std::function<void(const std::string& script, std::function<void(const std::string& json)> answer)> ask;
   // Path of the picture now on the desktop; empty when none.
   std::function<std::string()> picture;
   // Opens a quote's link with the user's handler.
@@ -73,6 +77,7 @@ class QuoteWindow {
   std::string shownDate() const;
   void go(const std::string& date);
   void update();
+  void showCode(const std::string& date, const DayView& view, desktop::WindowContent& content);
 
   QuoteWindowOps ops_;
   std::unique_ptr<desktop::SmallWindow> window_;
@@ -85,6 +90,12 @@ class QuoteWindow {
   std::string drawnJpeg_;
   bool picking_ = false;
   bool drawing_ = false;
+  // The listen code shows in place of the page; the last one that came back
+  // and the page's call it answered (day, least module, room).
+  bool scanning_ = false;
+  std::string codeScript_;
+  std::string codePng_;
+  bool asking_ = false;
 };
 
 }  // namespace selvary

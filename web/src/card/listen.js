@@ -82,18 +82,29 @@ export function loadEncoder() {
 }
 
 // A loader that requests the logo once and hands the same outcome (the image,
-// or null after a failure) to every later caller.
+// or null after a failure) to every later caller. Its `settled` says at once,
+// for callers that cannot wait: undefined while the request is under way
+// (starting it), then { logo } with the same outcome.
 export function logoLoader(src = logoPath) {
   let outcome;
-  return () => {
+  let settled;
+  const load = () => {
     outcome ??= new Promise((resolve) => {
       const img = new Image();
       img.onload = () => resolve(img);
       img.onerror = () => resolve(null);
       img.src = src;
+    }).then((logo) => {
+      settled = { logo };
+      return logo;
     });
     return outcome;
   };
+  load.settled = () => {
+    load();
+    return settled;
+  };
+  return load;
 }
 
 // The first renderer's logo; the style-9 renderer keeps its own.
