@@ -22,7 +22,7 @@ from PIL import Image
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(ROOT, "build"))
 RENDER = os.path.join(BUILD, "selvary-render")
-PHONE = os.path.join(ROOT, "tools", "listen", "phone-read.mjs")
+PHONE = os.path.join(ROOT, "tests", "web", "listen", "phone-read-cli.mjs")
 WINDOW = os.path.join(ROOT, "tools", "listen", "window-codes.mjs")
 
 # name, diagonal in inches, pixels, the window's scale on it

@@ -67,32 +67,42 @@ before(async () => {
 });
 after(() => P?.close());
 
-test('no text lies in the room around the code tile, nor within its clearance', async () => {
+test('no text lies in the room around the code tile, nor within its clearance, nor in the room up to the quote', async () => {
   let grown = 0;
+  let reachesText = 0;
   for (const style of styles) {
     for (const height of heights) {
       for (const [iso, fill] of [...days.map((d) => [d, null]), [days[0], long]]) {
         const label = `style ${style}, height ${height}, ${iso}${fill ? ', long texts' : ''}`;
-        const r = await P.page.evaluate(async ([iso, style, height, fill, c]) => {
-          // The room beside and above the tile (the styled plate reaches past
-          // it), widened by the clearance.
-          const grow = ({ spot, room, styled }) => {
-            const out = styled ? c.plate : 0;
-            return {
-              x: spot.x - out - room.left - c.text,
-              y: spot.y - out - room.up - c.line,
-              w: c.size + 2 * out + room.left + room.right + c.text + c.line,
-              h: c.size + out + room.up + c.line,
+        for (const toText of [false, true]) {
+          const r = await P.page.evaluate(async ([iso, style, height, fill, c, toText]) => {
+            // The room beside and above the tile (the styled plate reaches
+            // past it), widened by the clearance; or the room that reaches
+            // up to the quote's text, widened by the clearance kept from text.
+            const grow = ({ spot, room, styled }) => {
+              const out = styled ? c.plate : 0;
+              const [up, above] = toText ? [room.upToText, c.text] : [room.up, c.line];
+              return {
+                x: spot.x - out - room.left - c.text,
+                y: spot.y - out - up - above,
+                w: c.size + 2 * out + room.left + room.right + c.text + c.line,
+                h: c.size + out + up + above,
+              };
             };
-          };
-          return T.check(iso, style, height, fill, grow);
-        }, [iso, style, height, fill, { text: roomClearance, line: lineClearance, size: codeSize, plate: plateOut }]);
-        assert.equal(r.differ.n, 0, `${label}: text at ${r.differ.first} in the room ${JSON.stringify(r.room)}`);
-        for (const side of ['left', 'right', 'up']) assert.ok(r.room[side] >= 0, label);
-        if (r.room.up > 0 && r.room.left + r.room.right > 0) grown++;
+            return T.check(iso, style, height, fill, grow);
+          }, [iso, style, height, fill, { text: roomClearance, line: lineClearance, size: codeSize, plate: plateOut }, toText]);
+          const which = toText ? 'the room up to the text' : 'the room';
+          assert.equal(r.differ.n, 0, `${label}: text at ${r.differ.first} in ${which} ${JSON.stringify(r.room)}`);
+          for (const side of ['left', 'right', 'up', 'upToText']) assert.ok(r.room[side] >= 0, label);
+          assert.ok(r.room.upToText >= r.room.up, label);
+          if (toText && r.room.upToText > r.room.up) reachesText++;
+          if (!toText && r.room.up > 0 && r.room.left + r.room.right > 0) grown++;
+        }
       }
     }
   }
-  // The rooms are not all empty: most layouts leave some on a tall card.
+  // The rooms are not all empty: most layouts leave some on a tall card, and
+  // short quotes leave more up to their text.
   assert.ok(grown > 0);
+  assert.ok(reachesText > 0);
 });

@@ -1,11 +1,11 @@
-// node tools/listen/phone-read.mjs FILE.rgba WIDTH HEIGHT PITCH_MM LINK DISTANCE_MM...
+// node tests/web/listen/phone-read-cli.mjs FILE.rgba WIDTH HEIGHT PITCH_MM LINK DISTANCE_MM...
 // Finds the listen code in a screen picture's raw RGBA pixels and points the
 // simulated phone (tests/web/listen/phone-photo.mjs) at it from each distance,
 // framing a square twice the code's width. Prints JSON: the code's module
 // count and size, and per distance how many of the phone's frames read LINK.
 import fs from 'node:fs';
-import { phases, phoneView, photoReads } from '../../tests/web/listen/phone-photo.mjs';
-import { readScreenCode } from '../../tests/web/listen/screen-read.mjs';
+import { phases, phoneView, photoReads } from './phone-photo.mjs';
+import { readScreenCode } from './screen-read.mjs';
 
 const [file, w, h, pitch, link, ...distances] = process.argv.slice(2);
 const width = Number(w);
