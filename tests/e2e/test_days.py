@@ -101,6 +101,26 @@ sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "
 
 SCAN = "Scan with your phone"
 SCREEN_READ = os.path.join(os.path.dirname(__file__), "..", "web", "listen", "screen-read-cli.mjs")
+PHONE_READ = os.path.join(os.path.dirname(__file__), "..", "web", "listen", "phone-read-cli.mjs")
+# Where a phone is held to scan it (mm).
+HAND_HELD = [140, 180]
+
+
+def phone_frames(shot, extents, link):
+    """How many of a simulated phone's frames (tests/web/listen/phone-photo.mjs)
+    read `link` from the code in a screenshot's rectangle, held at each of
+    HAND_HELD from a screen of DPI: {distance: frames}."""
+    x, y, w, h = extents
+    crop = Image.open(shot).convert("RGBA").crop((x, y, x + w, y + h))
+    raw = shot + ".rgba"
+    with open(raw, "wb") as f:
+        f.write(crop.tobytes())
+    out = subprocess.run(["node", PHONE_READ, raw, str(w), str(h), str(25.4 / DPI), link] + [str(d) for d in HAND_HELD],
+                         capture_output=True, text=True, timeout=300)
+    os.unlink(raw)
+    if out.returncode != 0:
+        raise AssertionError(out.stderr)
+    return json.loads(out.stdout)["reads"]
 
 
 def read_code(session, shot, extents):
@@ -347,8 +367,8 @@ class Days(S.Steps):
                 if not images or not self.showing_day(day)(tree):
                     return None
                 read = read_code(self.s, shot, images[0]["extents"])
-                return (tree, read) if read and read["data"] == link else None
-            tree, read = S.wait_for("the listen code of " + day, code_shown, 60, 1)
+                return (tree, read, images[0]["extents"]) if read and read["data"] == link else None
+            tree, read, extents = S.wait_for("the listen code of " + day, code_shown, 60, 1)
             self.assertTrue(self.one(tree, "toggle button", SCAN)["pressed"])
             self.assertTrue(any(n["role"] == "label" and n.get("text") == "SCAN TO HEAR" and n["showing"] for n in tree))
             self.assertFalse([n for n in tree if n["name"].startswith(("Today’s wallpaper", "The calendar page of"))
@@ -362,6 +382,9 @@ class Days(S.Steps):
             self.assertEqual(read["mismatch"], 0)
             self.assertTrue(read["margin"], "no white margin of four modules")
             self.assertLessEqual(side, PAGE_BOX[3] - PAGE_BOX[1])
+            # And a phone held at hand's distance reads it.
+            frames = phone_frames(shot, extents, link)
+            self.assertTrue(all(n > 0 for n in frames.values()), frames)
         self.keep(tree, "code")
 
         # Escape goes back to the page first, and leaves the window open.
