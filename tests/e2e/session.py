@@ -194,14 +194,15 @@ class Session:
         self.bus = None
         self.display = None
         self.env = None
-        self._start(width, height, own_bus, dpi)
+        self.dpi = dpi
+        self._start(width, height, own_bus)
 
-    def _start(self, width, height, own_bus, dpi):
+    def _start(self, width, height, own_bus):
         r, w = os.pipe()
         # A stated DPI is the screen's physical size. Xvfb's RandR output
         # reports none and GDK then assumes 96 DPI; without RandR, GDK reads
         # the screen's own millimetres.
-        physical = ["-dpi", str(dpi), "-extension", "RANDR"] if dpi else []
+        physical = ["-dpi", str(self.dpi), "-extension", "RANDR"] if self.dpi else []
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"]
             + physical, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
