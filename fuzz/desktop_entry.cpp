@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/install/autostart.h"
-#include "app/install/menu_entry.h"
+#include "platform/linux/autostart_entry.h"
+#include "platform/linux/menu_entry.h"
 #include "check.h"
 
 namespace {

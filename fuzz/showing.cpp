@@ -1,7 +1,8 @@
 // The state file "showing.txt", which anything running as the user can
-// write: any content is read at start-up, and the next picture applied after
-// it deletes nothing but the program's own earlier picture. "@" in the input
-// stands for the fuzzer's scratch folder, so inputs can name real files.
+// write: any content is read at start-up, nothing but pictures of the
+// program's own name in its data folder is ever deleted, and none of those
+// is left that the state file does not name. "@" in the input stands for the
+// fuzzer's scratch folder, so inputs can name real files.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::time_t kNow = 1'766'000'000;
+// The most of a state file the program reads; a longer one is not its own.
+constexpr std::size_t kStateLimit = 64 * 1024;
 const char kJpeg[] = "\xFF\xD8\xFF\xE0 picture";
 
 struct Scratch {
@@ -101,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What was read: the first line is the key, the rest (trimmed) the picture.
   std::size_t lf = text.find('\n');
-  if (lf == std::string::npos) {
+  if (lf == std::string::npos || text.size() > kStateLimit) {
     FUZZ_CHECK(restored.lastKey.empty() && restored.lastFile.empty(), "state read from a file without a line");
   } else {
     FUZZ_CHECK(restored.lastKey == text.substr(0, lf), "key is not the first line");
@@ -114,8 +119,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(after.lastFile == picture || restored.lastKey == after.lastKey, "no picture applied for a new key");
 
   for (const std::string& k : s.keep) FUZZ_CHECK(fs::exists(k), "a file the program did not write was deleted");
-  if (after.lastFile == picture && restored.lastFile != own)
-    FUZZ_CHECK(fs::exists(own), "a picture the state did not name was deleted");
+  std::ifstream in(s.home + "/showing.txt", std::ios::binary);
+  std::stringstream state;
+  state << in.rdbuf();
+  std::optional<selvary::Showing> now = selvary::readShowing(state.str());
+  std::vector<std::string> named;
+  if (now) {
+    named = now->files;
+    if (now->shown) named.insert(named.end(), now->shown->begin(), now->shown->end());
+  }
+  static const std::regex ownName(R"(quote-\d+(-\d+)?\.jpg(\.part)?)");
+  for (const auto& e : fs::directory_iterator(s.home)) {
+    std::string name = e.path().filename().string();
+    if (!std::regex_match(name, ownName)) continue;
+    bool isNamed = false;
+    for (const std::string& n : named) isNamed = isNamed || fs::path(n).filename() == name;
+    FUZZ_CHECK(isNamed, "a picture of the program's that nothing names was left");
+  }
 
   // The next run starts from a clean folder.
   fs::remove(picture);

@@ -1,6 +1,7 @@
 #include "core/layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,8 @@ namespace selvary {
 namespace {
 
 constexpr std::string_view kLineBreak = "\n";
+// Opens a state line that names a picture the desktop shows instead of the set.
+constexpr std::string_view kShownMark = "shown";
 // Between monitors in a key, and before a monitor's scale and name.
 constexpr char kMonitorSeparator = ',';
 constexpr char kScaleMark = '*';
@@ -119,6 +122,10 @@ std::optional<Spanned> spannedGeometry(const Layout& layout) {
 std::string showingText(const Showing& showing) {
   std::string text = showing.key;
   for (const std::string& f : showing.files) text += std::string(kLineBreak) + f;
+  if (showing.shown) {
+    if (showing.shown->empty()) text += std::string(kLineBreak) + std::string(kShownMark);
+    for (const std::string& f : *showing.shown) text += std::string(kLineBreak) + std::string(kShownMark) + " " + f;
+  }
   return text;
 }
 
@@ -131,8 +138,18 @@ std::optional<Showing> readShowing(std::string_view text) {
   while (!rest.empty()) {
     std::size_t end = rest.find(kLineBreak);
     std::string line = trimSpace(rest.substr(0, end));
-    if (!line.empty()) s.files.push_back(line);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (line.empty()) continue;
+    std::string_view l = line;
+    if (l == kShownMark) {
+      if (!s.shown) s.shown.emplace();
+    } else if (l.size() > kShownMark.size() && l.substr(0, kShownMark.size()) == kShownMark &&
+               std::isspace(static_cast<unsigned char>(l[kShownMark.size()]))) {
+      if (!s.shown) s.shown.emplace();
+      s.shown->push_back(trimSpace(l.substr(kShownMark.size())));
+    } else {
+      s.files.push_back(line);
+    }
   }
   return s;
 }

@@ -90,6 +90,12 @@ bool needsSpanned(const Layout& layout);
 struct Showing {
   std::string key;
   std::vector<std::string> files;
+  // When the desktop did not take `files`: the earlier pictures it still
+  // shows, which stay on disk (none, when it shows none of the program's).
+  // Nothing when it shows `files`. Written after the pictures' lines as lines
+  // "shown <path>" (a lone "shown" for none), which older versions take for
+  // no picture of theirs and leave alone.
+  std::optional<std::vector<std::string>> shown;
 };
 std::string showingText(const Showing& showing);
 // nullopt when there is not even a key line.

@@ -1,135 +1,43 @@
 #include "core/refresh.h"
 
-#include "core/folder_trust.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "core/calendar.h"
+#include "core/own_files.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
 
 namespace selvary {
 namespace {
 
 constexpr std::time_t kISTOffset = 5 * 3600 + 30 * 60;
-constexpr mode_t kFileMode = 0644;
-constexpr const char* kPicturePrefix = "quote-";
-constexpr const char* kPictureSuffix = ".jpg";
-// Between a set's time and a further picture's number.
-constexpr char kSetSeparator = '-';
-// A file is written under this name beside itself, then renamed.
-constexpr const char* kPartSuffix = ".part";
+constexpr std::time_t kSecondsPerDay = 86400;
+// The state file names a key and a few pictures; anything much longer is not
+// the program's (a link to /dev/zero, a file grown by mistake) and is not read.
+constexpr std::size_t kStateLimit = 64 * 1024;
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes a rename in folder survive a power cut.
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Writes all of data to a file made afresh at path. Whatever had that name
-// before (a link planted there among others) is removed first and never
-// followed: the file is created exclusively, refusing links. On any failure
-// the file is deleted, so a full disk leaves no empty or cut-short picture
-// behind, and `error` says why.
-bool writeWhole(const std::string& path, std::string_view data, std::string& error) {
-  ::unlink(path.c_str());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  int failed = 0;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (!failed && ::fsync(fd) != 0) failed = errno;
-  if (::close(fd) != 0 && !failed) failed = errno;
-  if (!failed) return true;
-  error = std::strerror(failed);
-  ::unlink(path.c_str());
-  return false;
-}
-
-// Replaces the file at path with one that holds data: written and flushed to
-// the disk beside it, renamed over it, and the rename itself flushed, so a
-// reader, a crash or a power cut finds either the old file or the new one
-// whole, never an empty or cut-short one.
-bool replaceFile(const std::string& path, std::string_view data, std::string& error) {
-  std::string part = path + kPartSuffix;
-  if (!writeWhole(part, data, error)) return false;
-  if (::rename(part.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(part.c_str());
-    return false;
-  }
-  syncFolder(folderOf(path));
-  return true;
-}
-
-// True for a picture the cycle itself writes: "quote-" + digits, for a
-// further picture of the same set "-" + digits, + ".jpg", directly inside the
-// data folder. The previous pictures' paths come from a file anyone running
-// as the user can edit, so nothing else is ever deleted.
-bool isOwnPicture(const std::string& path, const std::string& folder) {
-  std::string prefix = joinPath(folder, kPicturePrefix);
-  std::string_view suffix = kPictureSuffix;
-  if (path.size() <= prefix.size() + suffix.size()) return false;
-  if (path.compare(0, prefix.size(), prefix) != 0) return false;
-  if (path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  std::string_view middle(path.data() + prefix.size(), path.size() - prefix.size() - suffix.size());
-  std::size_t dash = middle.find(kSetSeparator);
-  auto digits = [](std::string_view d) {
-    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (dash == std::string_view::npos) return digits(middle);
-  return digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
-}
-
-// The file of the index-th picture of a set made at `time`: the first one as
-// a single picture has always been named, the others after it.
-std::string pictureName(std::time_t time, std::size_t index) {
-  std::string name = kPicturePrefix + std::to_string(time);
-  if (index > 0) name += kSetSeparator + std::to_string(index);
-  return name + kPictureSuffix;
-}
+using desktop::joinPath;
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Every picture a state names: its set, and what the desktop shows instead.
+std::vector<std::string> namedBy(const std::optional<Showing>& state) {
+  if (!state) return {};
+  std::vector<std::string> names = state->files;
+  if (state->shown) names.insert(names.end(), state->shown->begin(), state->shown->end());
+  return names;
 }
 
 }  // namespace
 
 std::string todayIST(std::time_t now) {
   std::time_t local = now + kISTOffset;
-  std::tm t{};
-  gmtime_r(&local, &t);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-  return buf;
+  // Whole days, rounded down also before 1970.
+  std::time_t days = local / kSecondsPerDay - (local % kSecondsPerDay < 0 ? 1 : 0);
+  return isoDate(civilFromDays(days));
 }
 
 std::string todayIST() { return todayIST(std::time(nullptr)); }
@@ -145,16 +53,27 @@ std::chrono::steady_clock::time_point Cycle::steadyClock() {
 }
 
 void Cycle::restore() {
-  std::ifstream in(joinPath(dataFolder(), kStateFile), std::ios::binary);
-  if (!in) return;
-  std::stringstream buf;
-  buf << in.rdbuf();
-  std::string text = buf.str();
-  std::optional<Showing> showing = readShowing(text);
-  if (!showing) return;
-  std::lock_guard lock(stateLock);
-  lastKey_ = showing->key;
-  lastFiles_ = showing->files;
+  std::string folder = dataFolder();
+  std::optional<Showing> showing = readState(folder);
+  if (showing) {
+    std::lock_guard lock(stateLock);
+    lastKey_ = showing->key;
+    lastFiles_ = showing->files;
+    shown_ = showing->shown.value_or(showing->files);
+  }
+  // What an earlier run left half done (ended in the middle of a set) goes.
+  tidy(folder, namedBy(showing));
+}
+
+std::optional<Showing> Cycle::readState(const std::string& folder) {
+  std::optional<std::string> text = desktop::readSmallFile(joinPath(folder, kStateFile), kStateLimit);
+  return text ? readShowing(*text) : std::nullopt;
+}
+
+void Cycle::tidy(const std::string& folder, const std::vector<std::string>& keep) {
+  // Files in a folder that is not the user's alone may be anyone's.
+  if (!desktop::folderDistrust(folder).empty()) return;
+  removeUnnamed(folder, keep);
 }
 
 Layout Cycle::layout() {
@@ -279,17 +198,17 @@ void Cycle::apply(Pending done) {
   }
   // A folder that another user owns or may write is no place for a file the
   // desktop will read and the cycle will later delete.
-  std::string error = folderDistrust(folder);
+  std::string error = desktop::folderDistrust(folder);
   if (!error.empty()) error = "the folder is not the user's alone: " + error;
   std::vector<std::string> files;
   for (std::size_t i = 0; error.empty() && i < pictures.size(); ++i) {
     std::string path = joinPath(folder, pictureName(made, i));
     // Synced like the state that will name it: after a power cut the state
     // never names a picture that was lost.
-    if (replaceFile(path, pictures[i].second, error)) files.push_back(path);
+    if (desktop::replaceFile(path, pictures[i].second, error)) files.push_back(path);
   }
   if (!error.empty()) {
-    for (const std::string& f : files) ::unlink(f.c_str());
+    for (const std::string& f : files) desktop::removeFile(f);
     {
       std::lock_guard lock(stateLock);
       applying_ = false;
@@ -316,44 +235,45 @@ void Cycle::apply(Pending done) {
     if (ops_.notApplied) ops_.notApplied(files[0], applied.reason);
     fault("the desktop did not take the picture: " + applied.reason);
   }
+  // What the desktop shows from now on: the new set when it took it, else
+  // what it showed before, less names the new set has taken over (sets made
+  // in the same second share names).
+  std::vector<std::string> shown;
+  {
+    std::lock_guard lock(stateLock);
+    if (applied.ok) shown_ = files;
+    else std::erase_if(shown_, [&files](const std::string& p) { return contains(files, p); });
+    shown = shown_;
+  }
   // The new pictures are recorded all the same, so that the same pictures
-  // are not drawn again every minute. The state names them before old ones
-  // go: whatever stops the program between the two, the state never names a
-  // deleted picture.
+  // are not drawn again every minute, with what the desktop shows instead.
+  // The state names them before old ones go: whatever stops the program
+  // between the two, the state never names a deleted picture.
+  Showing state{done.key, files, std::nullopt};
+  if (!applied.ok) state.shown = shown;
   const std::string stateFile = joinPath(folder, kStateFile);
-  bool recorded = replaceFile(stateFile, showingText({done.key, files}), error);
+  bool recorded = desktop::replaceFile(stateFile, showingText(state), error);
   if (!recorded) fault("could not write " + stateFile + ": " + error);
-
-  std::vector<std::string> unused;
   {
     std::lock_guard lock(stateLock);
     // No check starts a render while this one is applied, and the hang
     // timeout spares it, so this answer is still the current one.
-    // Sets made in the same second share names: the new ones have replaced
-    // those, which then are no previous pictures.
-    std::vector<std::string> previous;
-    for (const std::string& p : lastFiles_) {
-      if (!contains(files, p)) previous.push_back(p);
-    }
     lastKey_ = done.key;
     lastFiles_ = files;
     lastLink_ = done.link;
-    if (applied.ok && recorded) {
-      unused.swap(kept_);
-      unused.insert(unused.end(), previous.begin(), previous.end());
-    } else if (!applied.ok && recorded && !kept_.empty()) {
-      // The desktop still shows kept pictures; the previous ones were never shown.
-      unused = previous;
-    } else {
-      // On the desktop, or named by the state file on disk: they stay until
-      // a later set is both shown and recorded.
-      kept_.insert(kept_.end(), previous.begin(), previous.end());
-    }
+  }
+  // Kept: the new set, what the desktop shows, and what the state file on
+  // disk names (the older one, when it could not be replaced). Checks still
+  // wait meanwhile, so no other set is being written.
+  std::vector<std::string> keep = files;
+  keep.insert(keep.end(), shown.begin(), shown.end());
+  std::vector<std::string> stated = namedBy(readState(folder));
+  keep.insert(keep.end(), stated.begin(), stated.end());
+  tidy(folder, keep);
+  {
+    std::lock_guard lock(stateLock);
     applying_ = false;
     rendering_ = false;
-  }
-  for (const std::string& old : unused) {
-    if (!contains(files, old) && isOwnPicture(old, folder)) ::unlink(old.c_str());
   }
   if (applied.ok && recorded) {
     std::lock_guard lock(faultLock_);

@@ -28,20 +28,12 @@ inline constexpr const char* kHomeName = "Venrald Selvary";
 // State file in the data folder: render key, a line feed, path of the picture.
 inline constexpr const char* kStateFile = "showing.txt";
 
-// The per-user data folder: $LOCALAPPDATA, else $XDG_DATA_HOME, else
-// ~/.local/share, each only when it is an absolute path, joined with
-// "Venrald Selvary". Every call creates the folder and missing parents (0700),
-// ignores failure and returns the path. Whether an existing folder may be
-// trusted is folderDistrust's question (core/folder_trust.h). HOME counts
-// only when absolute; otherwise the password database names the home.
+// The per-user data folder: the platform's data base (dataBase in
+// platform/data_folder.h) joined with "Venrald Selvary". Every call creates
+// the folder and missing parents, the user's alone, ignores failure and
+// returns the path. Whether an existing folder may be trusted is
+// folderDistrust's question.
 std::string home();
-
-// The user's data base: $XDG_DATA_HOME when it is an absolute path, else
-// ~/.local/share. Read afresh on each call; creates nothing.
-std::string dataHome();
-// The user's configuration base, by the same rules: $XDG_CONFIG_HOME when
-// absolute, else ~/.config.
-std::string configHome();
 
 // The day in India Standard Time (UTC+05:30, no daylight saving) as YYYY-MM-DD.
 std::string todayIST(std::time_t now);
@@ -127,7 +119,9 @@ class Cycle {
  public:
   explicit Cycle(CycleOps ops);
 
-  // Reads "showing.txt" into lastKey and lastFiles. Called once, at start-up.
+  // Reads "showing.txt" into lastKey and lastFiles, and removes the
+  // program's own pictures and files cut short that it does not name.
+  // Called once, at start-up.
   void restore();
 
   // Asks the page for a picture when the render key changed, or always when
@@ -164,6 +158,9 @@ class Cycle {
   // Logs a fault unless it was logged since the last applied picture.
   void fault(const std::string& text);
   std::string dataFolder();
+  std::optional<Showing> readState(const std::string& folder);
+  // Removes the program's own files in the folder that `keep` does not name.
+  void tidy(const std::string& folder, const std::vector<std::string>& keep);
   std::time_t clock();
   std::chrono::steady_clock::time_point steadyClock();
 
@@ -172,10 +169,9 @@ class Cycle {
   std::string lastKey_;
   std::vector<std::string> lastFiles_;
   std::string lastLink_;
-  // Pictures that must stay on disk although newer ones came: the one the
-  // desktop still shows when a newer one was not taken, or the one the state
-  // file names when it could not be rewritten.
-  std::vector<std::string> kept_;
+  // The pictures the desktop shows: the last set it took (after a restart,
+  // what the state file says it shows).
+  std::vector<std::string> shown_;
   bool rendering_ = false;
   // A picture came and is being written and applied, outside the lock.
   bool applying_ = false;

@@ -19,6 +19,11 @@ inline constexpr const char* kWindowAction = "window";
 // (YYYY-MM-DD) where the other actions carry the startup id.
 inline constexpr const char* kListenDayAction = "listen-day";
 
+// Set in the environment of a start from the applications menu's entry: a
+// start that finds Selvary already running then opens its window instead of
+// ending silently.
+inline constexpr const char* kFromMenuVariable = "SELVARY_FROM_MENU";
+
 // `failed`: an instance owns the name but did not take the request (it does
 // not answer, or is of a version without that action). `dropped`: it
 // answered, but was busy with another command and let this one go, as it
@@ -40,6 +45,13 @@ Forwarded forwardAction(const std::string& action, const std::string& startupId 
 // process and its terminal (standard output and error go nowhere), with
 // `variable`=1 added to its environment. False when it could not be started.
 bool startDetachedWith(const std::string& program, const char* variable);
+
+// The launcher's token for this start (on Wayland the activation token, on
+// X11 the startup notification id); empty when started otherwise.
+std::string launchFeedbackId();
+// Ends the launch feedback of a start that handed its command on and shows no
+// window of its own. UI thread.
+void endLaunchFeedback(const std::string& id);
 
 class Instance {
  public:

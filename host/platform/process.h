@@ -1,6 +1,8 @@
-// The running program's own file, and starting another program detached.
+// The running program's own file, its environment and its end, and starting
+// another program detached.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace selvary::desktop {
@@ -12,5 +14,14 @@ std::string executablePath();
 // name, that variable is set to value in its environment. False when it
 // could not be started.
 bool startDetached(const std::string& path, const std::string& name = "", const std::string& value = "");
+
+// Ends the process at once with `code`, after flushing what was written to
+// standard output and error: no waiting for the UI loop, other threads or a
+// render under way.
+[[noreturn]] void endProcess(int code);
+
+// The variable's value, taken out of this process's environment, so that
+// nothing it starts later inherits it; nothing when it was not set.
+std::optional<std::string> takeEnvironment(const std::string& name);
 
 }  // namespace selvary::desktop

@@ -1,4 +1,4 @@
-// The tray icon and its menu (StatusNotifierItem through libayatana-appindicator).
+// The tray icon and its menu.
 #pragma once
 
 #include <functional>
@@ -20,10 +20,11 @@ struct TrayRow {
 
 class Tray {
  public:
-  // On the UI thread. `iconThemePath` holds hicolor/NxN/apps/<iconName>.png.
-  // Each click of an enabled row is handed to onClick on the UI thread.
-  static std::unique_ptr<Tray> create(const std::string& iconThemePath, const std::string& iconName,
-                                      const std::string& tooltip, const std::vector<TrayRow>& rows, std::function<void(int id)> onClick);
+  // On the UI thread. `iconPlace` is where placeIcons put the icon (empty
+  // where the platform takes it from the program itself). Each click of an
+  // enabled row is handed to onClick on the UI thread.
+  static std::unique_ptr<Tray> create(const std::string& iconPlace, const std::string& tooltip,
+                                      const std::vector<TrayRow>& rows, std::function<void(int id)> onClick);
   ~Tray();
   // Takes the icon away. Any thread; only the first request has an effect.
   void quit();

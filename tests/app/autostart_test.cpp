@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/install/autostart.h"
+#include "platform/linux/autostart_entry.h"
 #include "glib_launch.h"
 
 namespace selvary {
@@ -89,14 +89,14 @@ TEST(AutostartFile, WrittenAndRemovedUnderTheConfigFolder) {
     GStatBuf st;
     return g_stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
   };
-  writeAutostart("/p/selvary", "");
+  writeAutostartEntry("/p/selvary", "");
   EXPECT_EQ(entry(), autostartEntry("/p/selvary", ""));
   // Every start confirms the entry: an unchanged one is not written again, a
   // stale one is replaced.
   auto first = inode();
-  writeAutostart("/p/selvary", "");
+  writeAutostartEntry("/p/selvary", "");
   EXPECT_EQ(inode(), first);
-  writeAutostart("/q/selvary", "/q/icon.png");
+  writeAutostartEntry("/q/selvary", "/q/icon.png");
   EXPECT_EQ(entry(), autostartEntry("/q/selvary", "/q/icon.png"));
   EXPECT_NE(inode(), first);
 
@@ -113,17 +113,17 @@ TEST(AutostartFile, WrittenAndRemovedUnderTheConfigFolder) {
   for (const Disabled& d : disabled) {
     std::string off = autostartEntry("/q/selvary", "/q/icon.png") + d.line + "\n";
     ASSERT_TRUE(g_file_set_contents(path.c_str(), off.c_str(), -1, nullptr));
-    writeAutostart("/q/selvary", "/q/icon.png");
+    writeAutostartEntry("/q/selvary", "/q/icon.png");
     EXPECT_EQ(entry() == off, d.stays) << d.line;
   }
 
   // After "Remove" the entry is gone, and the next start writes it again.
-  removeAutostart();
+  removeAutostartEntry();
   EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
-  removeAutostart();  // a second remove finds nothing and is no failure
-  writeAutostart("/q/selvary", "");
+  removeAutostartEntry();  // a second remove finds nothing and is no failure
+  writeAutostartEntry("/q/selvary", "");
   EXPECT_EQ(entry(), autostartEntry("/q/selvary", ""));
-  removeAutostart();
+  removeAutostartEntry();
 
   g_rmdir((std::string(dir) + "/autostart").c_str());
   g_rmdir(dir);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/install/install_kind.h"
+#include "platform/linux/install_kind.h"
 #include "app/install/settle.h"
 
 namespace selvary {
@@ -31,7 +31,7 @@ TEST(InstallKind, SystemPlaces) {
       {"usr/bin/selvary", false},  // relative: no place is known
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(isSystemInstall(c.path), c.system) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(desktop::isSystemInstall(c.path), c.system) << c.path;
 }
 
 TEST(InstallKind, SettleFromASystemPlaceNeitherCopiesNorRelaunches) {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/install/icons.h"
-#include "app/install/menu_entry.h"
+#include "app/ui/tray_menu.h"
+#include "platform/linux/icons.h"
+#include "platform/linux/menu_entry.h"
 #include "glib_launch.h"
 #include "../missing.h"
 
@@ -56,7 +57,7 @@ TEST(MenuEntry, PassesDesktopFileValidate) {
   std::string dir = tempDir();
   for (const char* program : {"/home/ana/.local/share/Venrald Selvary/selvary", "/opt/50% off/$HOME/\"q\"/selvary"}) {
     std::string path = dir + "/org.venrald.Selvary.desktop";
-    std::string entry = menuEntry(program);
+    std::string entry = menuEntry(program, launcherActions());
     ASSERT_TRUE(g_file_set_contents(path.c_str(), entry.data(), entry.size(), nullptr));
     std::string cmd = "desktop-file-validate '" + path + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
@@ -115,7 +116,7 @@ void expectMenuEntry(const std::string& entry, const std::string& program) {
 }
 
 TEST(MenuEntry, ActionsRunTheProgramWithTheTrayCommands) {
-  expectMenuEntry(menuEntry("/opt/off/$HOME/\"q\"/selvary"), "/opt/off/$HOME/\"q\"/selvary");
+  expectMenuEntry(menuEntry("/opt/off/$HOME/\"q\"/selvary", launcherActions()), "/opt/off/$HOME/\"q\"/selvary");
 }
 
 // Launched through GLib as a desktop's menu does: the main action marked as
@@ -129,7 +130,7 @@ TEST(MenuEntry, GlibLaunchesEveryActionAtEveryPath) {
     std::string program = dir + "/" + name + "/" + name;
     SCOPED_TRACE(program);
     L::plantProgram(program, marker);
-    std::string entry = menuEntry(program);
+    std::string entry = menuEntry(program, launcherActions());
     EXPECT_EQ(L::launch(dir, entry, marker), program + "||1") << entry;
     for (const char* action : {"listen", "show-again", "stop"}) {
       EXPECT_EQ(L::launch(dir, entry, marker, action), program + "|--" + action + "|") << entry;
@@ -156,7 +157,7 @@ TEST(MenuEntry, PackagedEntryMatchesTheOneTheProgramWrites) {
 TEST(MenuEntry, WrittenUnderXdgDataHomeWithItsIconAndRemoved) {
   std::string dir = tempDir();
   g_setenv("XDG_DATA_HOME", dir.c_str(), TRUE);
-  writeMenuEntry("/usr/local/bin/selvary");
+  writeMenuEntry("/usr/local/bin/selvary", launcherActions());
   EXPECT_EQ(menuEntryPath(), dir + "/applications/org.venrald.Selvary.desktop");
   EXPECT_TRUE(g_file_test(menuEntryPath().c_str(), G_FILE_TEST_IS_REGULAR));
   for (const char* size : {"16x16", "48x48", "256x256"}) {

@@ -187,6 +187,35 @@ TEST(Settle, RunningPlaceIsRegisteredOnlyWhereNoOneElseMayReplaceIt) {
   }
 }
 
+// The data folder itself lies below a folder others may write or one
+// emptied at boot (LOCALAPPDATA in /tmp, the folder 0700 and the user's):
+// the installed copy runs, yet is never named for the next login, when
+// someone else may have put their program at its path.
+TEST(Settle, InstalledCopyBelowASharedFolderRunsButIsNotRegistered) {
+  struct Case {
+    const char* what;
+    bool runsInstalled, copyWorks;
+  } cases[] = {
+      {"the installed copy runs", true, true},
+      {"a download finds the installed copy running", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystem sys;
+    sys.home = "/tmp/ana/Venrald Selvary";
+    sys.running = c.runsInstalled ? sys.installed() : "/home/ana/Downloads/selvary";
+    sys.files = {sys.running, sys.installed()};
+    sys.copyWorks = c.copyWorks;
+    sys.unsafePlaces[sys.installed()] = "/tmp is a shared (sticky) folder";
+    EXPECT_TRUE(settle(sys.ops()));
+    EXPECT_TRUE(sys.starts.empty());
+    EXPECT_TRUE(sys.autostarts.empty());
+    ASSERT_EQ(sys.notices.size(), 1u);
+    EXPECT_NE(sys.notices[0].find("/tmp is a shared (sticky) folder"), std::string::npos) << sys.notices[0];
+    EXPECT_NE(sys.notices[0].find(sys.installed()), std::string::npos) << sys.notices[0];
+  }
+}
+
 TEST(Settle, RunsFromWhereItIsWhenTheInstalledCopyCannotRun) {
   struct Case {
     const char* what;

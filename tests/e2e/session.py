@@ -12,7 +12,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -20,6 +19,7 @@ from datetime import datetime, timedelta, timezone
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from missing import missing  # noqa: E402,F401  (the test files use it through here)
+import homes  # noqa: E402
 
 import bus  # noqa: E402
 
@@ -170,7 +170,7 @@ class Session:
     or when own_bus is set (a user's own session bus is never borrowed)."""
 
     def __init__(self, width=1920, height=1080, root=None, own_bus=False, dpi=None):
-        self.root = root or tempfile.mkdtemp(prefix="selvary-e2e-")
+        self.root = root or homes.make_root("e2e-")
         self.local = os.path.join(self.root, "local")
         self.config = os.path.join(self.root, "config")
         self.runtime = os.path.join(self.root, "runtime")

@@ -5,13 +5,15 @@ the wallpaper. After a restart on the same day, the tray's listen row opens
 the day's link through the user's default handler for web addresses; an
 autostart entry that the user turned off stays off; and a data folder where
 nothing may be started leaves the program running where it is, and, as it
-runs from a folder every user may write, names nothing for autostart.
+runs from a folder every user may write, names nothing for autostart; nor
+does it name its installed copy when the data folder lies below /tmp.
 """
 
 import os
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -173,6 +175,48 @@ class LinkedHomeRelativeXdg(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(s.root, "rel-data")))
         with open(s.autostart, encoding="utf-8") as f:
             self.assertEqual(f.read(), self.entry)
+
+
+class DataFolderBelowTmp(unittest.TestCase):
+    """LOCALAPPDATA is a folder of the user's own (0700) in /tmp: the program
+    installs itself there and runs, but after a reboot empties /tmp anyone may
+    make that path again, so the installed copy is named for no autostart."""
+
+    @classmethod
+    def setUpClass(cls):
+        S.need_program(PROGRAM)
+        cls.s = S.Session(*SCREEN)
+        # In /tmp itself, whatever TMPDIR says: the shared folder is the point.
+        cls.local = tempfile.mkdtemp(prefix="selvary-local-", dir="/tmp")
+        cls.s.env["LOCALAPPDATA"] = cls.local
+        cls.s.data = os.path.join(cls.local, S.DATA_NAME)
+        cls.download = os.path.join(cls.s.root, "Downloads", "selvary")
+        os.makedirs(os.path.dirname(cls.download))
+        shutil.copy(PROGRAM, cls.download)
+        cls.pid = None
+
+    @classmethod
+    def tearDownClass(cls):
+        S.end_left_over(cls.pid)
+        cls.s.close()
+        shutil.rmtree(cls.local, ignore_errors=True)
+
+    def test_the_installed_copy_runs_is_named_for_no_autostart_and_says_why_once(self):
+        s = self.s
+        err = os.path.join(s.root, "stderr.txt")
+        with open(err, "w") as f:
+            self.assertEqual(s.start(self.download, cwd=s.root, stderr=f).wait(30), 0)
+        DataFolderBelowTmp.pid = S.wait_for("the installed copy to run", lambda: S.running_from(s.installed), 15)[0]
+        showing = S.wait_for("the first wallpaper", s.showing, RENDER_WAIT, 0.3)
+        self.assertEqual(os.path.dirname(showing.split("\n")[1]), s.data)
+        self.assertFalse(os.path.exists(s.autostart))
+        self.assertFalse(os.path.exists(s.menu_entry))
+        with open(err, encoding="utf-8", errors="replace") as f:
+            lines = f.readlines()
+        said = [line for line in lines if "will not start when you log in" in line]
+        self.assertEqual(len(said), 1, lines)
+        self.assertIn(s.installed, said[0])
+        self.assertIn("/tmp", said[0])
 
 
 class NoexecDataFolder(unittest.TestCase):

@@ -1,14 +1,10 @@
 #include "http_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <cstdlib>
+
+#include "loopback.h"
 
 namespace selvary::test {
 namespace {
@@ -44,23 +40,11 @@ Reply parse(const std::string& raw) {
 }  // namespace
 
 Reply exchange(int port, std::string_view request) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return {};
-  timeval tv{kReceiveTimeoutSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  Loopback socket(port, kReceiveTimeoutSeconds);
   std::string raw;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    std::string_view rest = request;
-    while (!rest.empty()) {
-      ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+  if (socket.connected()) {
+    // An answer may come before the whole request went (a refused length).
+    socket.sendAll(request);
     // Reads to the end of the answer: the end of the body its length gives,
     // else the end of the connection. (The library keeps a connection open
     // for its read time-out after some error answers, whatever the request
@@ -68,8 +52,7 @@ Reply exchange(int port, std::string_view request) {
     bool head = request.substr(0, 5) == "HEAD ";
     char buf[65536];
     for (;;) {
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n < 0 && errno == EINTR) continue;
+      long n = socket.receive(buf, sizeof buf);
       if (n <= 0) break;
       raw.append(buf, static_cast<std::size_t>(n));
       std::size_t end = raw.find("\r\n\r\n");
@@ -79,7 +62,6 @@ Reply exchange(int port, std::string_view request) {
       if (head || (!length.empty() && raw.size() - end - 4 >= std::stoull(length))) break;
     }
   }
-  ::close(fd);
   return parse(raw);
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "core/own_files.h"
 #include "core/page_wire.h"
 
 namespace selvary {
@@ -109,12 +113,14 @@ TEST(Layout, SpannedPictureStaysWithinTheLargestTexture) {
 }
 
 TEST(Layout, ShowingTextKeepsTodaysFirstTwoLines) {
-  EXPECT_EQ(showingText({"2026-12-16|1920x1080", {"/d/quote-1.jpg"}}), "2026-12-16|1920x1080\n/d/quote-1.jpg");
-  Showing many{"k", {"/d/quote-5.jpg", "/d/quote-5-1.jpg", "/d/quote-5-2.jpg"}};
+  EXPECT_EQ(showingText({"2026-12-16|1920x1080", {"/d/quote-1.jpg"}, std::nullopt}),
+            "2026-12-16|1920x1080\n/d/quote-1.jpg");
+  Showing many{"k", {"/d/quote-5.jpg", "/d/quote-5-1.jpg", "/d/quote-5-2.jpg"}, std::nullopt};
   auto back = readShowing(showingText(many));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->key, many.key);
   EXPECT_EQ(back->files, many.files);
+  EXPECT_FALSE(back->shown);
 
   // Written by hand or by an older version: surrounding space and blank
   // lines are no pictures.
@@ -125,6 +131,49 @@ TEST(Layout, ShowingTextKeepsTodaysFirstTwoLines) {
   ASSERT_TRUE(keyOnly);
   EXPECT_TRUE(keyOnly->files.empty());
   EXPECT_FALSE(readShowing("no line break"));
+}
+
+// A set the desktop did not take: the pictures it shows instead follow the
+// set's lines, in a form that older versions (each line a picture, deleted
+// only when it is a picture of the data folder) neither show nor delete.
+TEST(Layout, ShowingTextNamesWhatTheDesktopShowsInstead) {
+  const std::string folder = "/d";
+  struct Case {
+    const char* what;
+    std::optional<std::vector<std::string>> shown;
+    std::string text;
+  } cases[] = {
+      {"the set is shown", std::nullopt, "k\n/d/quote-9.jpg\n/d/quote-9-1.jpg"},
+      {"an earlier set is shown", std::vector<std::string>{"/d/quote-5.jpg", "/d/quote-5-1.jpg"},
+       "k\n/d/quote-9.jpg\n/d/quote-9-1.jpg\nshown /d/quote-5.jpg\nshown /d/quote-5-1.jpg"},
+      {"none of the program's", std::vector<std::string>{}, "k\n/d/quote-9.jpg\n/d/quote-9-1.jpg\nshown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Showing s{"k", {"/d/quote-9.jpg", "/d/quote-9-1.jpg"}, c.shown};
+    EXPECT_EQ(showingText(s), c.text);
+    auto back = readShowing(c.text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->files, s.files);
+    EXPECT_EQ(back->shown, c.shown);
+    // As an older version reads it: the first line after the key is the
+    // picture on the desktop, and no line it would take for a further
+    // picture of the set is one it may delete, but the set's own.
+    std::istringstream lines(c.text);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, s.files[0]);
+    while (std::getline(lines, line)) {
+      bool ofTheSet = std::find(s.files.begin(), s.files.end(), line) != s.files.end();
+      EXPECT_EQ(isOwnPicture(line, folder), ofTheSet) << line;
+    }
+  }
+  // Written by hand: space around the mark and the path.
+  auto edited = readShowing("k\n/d/quote-9.jpg\n shown\t /d/quote-5.jpg \n");
+  ASSERT_TRUE(edited && edited->shown);
+  EXPECT_EQ(*edited->shown, std::vector<std::string>{"/d/quote-5.jpg"});
+  EXPECT_EQ(edited->files, std::vector<std::string>{"/d/quote-9.jpg"});
 }
 
 }  // namespace

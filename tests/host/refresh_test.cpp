@@ -493,7 +493,7 @@ TEST_F(CycleTest, PictureTheDesktopDidNotTakeIsKeptWithTheOneShowing) {
   desk.now += 60;
   cycle.check(false);
   EXPECT_EQ(desk.renders.size(), 2u);
-  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + first);
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + first + "\nshown " + shown);
 
   drawAndApply(true, "refused again");
   const std::string second = desk.picture(kDay + 86460);
@@ -511,6 +511,131 @@ TEST_F(CycleTest, PictureTheDesktopDidNotTakeIsKeptWithTheOneShowing) {
   EXPECT_FALSE(fs::exists(shown));
   EXPECT_FALSE(fs::exists(second));
   EXPECT_TRUE(fs::exists(desk.picture(kDay + 86520)));
+}
+
+// Which pictures stay comes from the state file and the desktop, never from
+// memory alone: A shown and recorded; B shown but the state file could not be
+// replaced; C recorded but refused by the desktop. B is on the desktop.
+TEST_F(CycleTest, ThePictureOnTheDesktopStaysWhateverWasRecorded) {
+  drawAndApply(false, "A");
+  const std::string a = desk.picture(kDay);
+  fs::create_directory(desk.folder / "showing.txt.part");  // the state cannot be replaced
+  desk.now += 60;
+  drawAndApply(true, "B");
+  const std::string b = desk.picture(kDay + 60);
+  EXPECT_TRUE(fs::exists(a)) << "the state file on disk still names A";
+  fs::remove(desk.folder / "showing.txt.part");
+  desk.wallpaperAnswer = {false, "refused"};
+  desk.now += 60;
+  drawAndApply(true, "C");
+  const std::string c = desk.picture(kDay + 120);
+  EXPECT_EQ(desk.wallpapers, (std::vector<std::string>{a, b, c}));
+  EXPECT_TRUE(fs::exists(b)) << "the picture on the desktop went";
+  EXPECT_TRUE(fs::exists(c));
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + c + "\nshown " + b);
+
+  // After a restart the state file alone tells: B still stays, and goes
+  // once a newer picture is taken.
+  Cycle again(desk.ops());
+  again.restore();
+  EXPECT_TRUE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c));
+  desk.wallpaperAnswer = {};
+  desk.now += 60;
+  again.check(true);
+  desk.answer(picture(desk.key(), "D"));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_FALSE(fs::exists(c));
+  EXPECT_EQ(readFile(desk.folder / "showing.txt"), desk.key() + "\n" + desk.picture(kDay + 180));
+}
+
+// A desktop that refuses every picture, one new picture per run: the data
+// folder holds the last one only, run after run.
+TEST_F(CycleTest, RefusedPicturesDoNotPileUpOverRestarts) {
+  desk.wallpaperAnswer = {false, "refused"};
+  for (int run = 1; run <= 6; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Cycle c(desk.ops());
+    c.restore();
+    desk.now += 60;
+    c.check(true);
+    desk.answer(picture(desk.key(), "run " + std::to_string(run)));
+    std::vector<std::string> pictures;
+    for (const auto& e : fs::directory_iterator(desk.folder)) {
+      if (e.path().filename().string().rfind("quote-", 0) == 0) pictures.push_back(e.path().string());
+    }
+    EXPECT_EQ(pictures, std::vector<std::string>{desk.picture(desk.now)});
+  }
+}
+
+// What an end in the middle of a set leaves (pictures nothing names, files
+// cut short) goes at the next start; nothing of another name, nothing in a
+// sub-folder, nothing a link leads to.
+TEST_F(CycleTest, StartRemovesOnlyTheProgramsOwnFilesThatNothingNames) {
+  fs::create_directories(desk.folder / "sub");
+  const fs::path f = desk.folder;
+  const fs::path outside = desk.tmp.path() / "photo.jpg";
+  writeText(outside, "the user's own");
+  const std::vector<std::string> gone = {"quote-1700000000.jpg", "quote-1700000000-1.jpg", "quote-1700000060.jpg.part",
+                                         "quote-1700000060-2.jpg.part", "showing.txt.part", "quote-1700000120.jpg"};
+  const std::vector<std::string> stay = {"quote-1796083200.jpg", "quote-1796083200-1.jpg", "quote-1796000000.jpg",
+                                         "notes.txt", "quote-1.jpeg", "quote-.jpg", "quote-3.jpg.keep",
+                                         "quote-x.jpg", "selvary.part", "sub/quote-1700000000.jpg"};
+  for (const std::string& n : gone) {
+    if (n != "quote-1700000120.jpg") writeText(f / n, "left behind");
+  }
+  fs::create_symlink(outside, f / "quote-1700000120.jpg");  // removed as a link, never followed
+  for (const std::string& n : stay) writeText(f / n, "keep");
+  fs::create_directory(f / "quote-1700000180.jpg");
+  // The set, and what the desktop shows instead.
+  writeText(f / "showing.txt", "2026-12-01|1920x1080\n" + (f / "quote-1796083200.jpg").string() + "\n" +
+                                   (f / "quote-1796083200-1.jpg").string() + "\nshown " +
+                                   (f / "quote-1796000000.jpg").string());
+  cycle.restore();
+  for (const std::string& n : gone) EXPECT_FALSE(fs::exists(fs::symlink_status(f / n))) << n;
+  for (const std::string& n : stay) EXPECT_TRUE(fs::exists(f / n)) << n;
+  EXPECT_TRUE(fs::is_directory(f / "quote-1700000180.jpg"));
+  EXPECT_EQ(readFile(outside), "the user's own");
+  EXPECT_EQ(cycle.state().lastFiles.size(), 2u);
+}
+
+TEST_F(CycleTest, StartInAFolderOthersMayWriteRemovesNothing) {
+  fs::create_directories(desk.folder);
+  writeText(desk.folder / "quote-1700000000.jpg", "someone's");
+  fs::permissions(desk.folder, fs::perms(0777));
+  cycle.restore();
+  EXPECT_TRUE(fs::exists(desk.folder / "quote-1700000000.jpg"));
+  fs::permissions(desk.folder, fs::perms(0700));
+}
+
+// The state file is read as a regular file of a few kilobytes, never through
+// a link, and never waits: the start goes on and the first check draws.
+TEST_F(CycleTest, StateFileThatIsNoSmallRegularFileIsNotRead) {
+  const std::string good = renderKey("2026-12-01", 1920, 1080) + "\n/d/quote-5.jpg";
+  Desk elsewhere;
+  fs::create_directories(elsewhere.folder);
+  writeText(elsewhere.folder / "showing.txt", good);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"link to a good state", [&](const fs::path& p) { fs::create_symlink(elsewhere.folder / "showing.txt", p); }},
+      {"FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"larger than a state file is", [&](const fs::path& p) { writeText(p, good + std::string(100000, '\n')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d;
+    fs::create_directories(d.folder);
+    c.make(d.folder / "showing.txt");
+    Cycle cyc(d.ops());
+    cyc.restore();
+    EXPECT_EQ(cyc.state().lastKey, "");
+    cyc.check(false);
+    EXPECT_EQ(d.renders.size(), 1u);
+  }
 }
 
 TEST_F(CycleTest, RestoresOnlyAWellFormedStateFile) {
@@ -768,7 +893,14 @@ TEST(TodayIST, ChangesAtMidnightInIndia) {
       {1798741800, "2027-01-01"},  // 2026-12-31 18:30:00 UTC
       {1709144999, "2024-02-28"},  // 2024-02-28 18:29:59 UTC
       {1709145000, "2024-02-29"},  // leap day
+      {1735669800, "2025-01-01"},  // after a leap year's 366 days
+      {951762600, "2000-02-29"},   // a leap day of a century divisible by 400
+      {951848999, "2000-02-29"},
+      {4107522599, "2100-02-28"},  // 2100 is no leap year
+      {4107522600, "2100-03-01"},
       {0, "1970-01-01"},
+      {-19800, "1970-01-01"},  // midnight in India, still 1969 in UTC
+      {-19801, "1969-12-31"},
   };
   for (const Case& c : cases) EXPECT_EQ(todayIST(c.utc), c.date) << c.utc;
 }
@@ -840,106 +972,6 @@ TEST(ReadAnswer, OnlyAJpegForTheRequestedKeyIsAPicture) {
       EXPECT_EQ(r.link, "https://example.org/t");
     }
   }
-}
-
-class HomeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"}) {
-      const char* v = std::getenv(name);
-      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-      unsetenv(name);
-    }
-    oldMask_ = umask(0);
-  }
-  void TearDown() override {
-    umask(oldMask_);
-    for (auto& [name, v] : saved_) {
-      if (v) setenv(name.c_str(), v->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-  TempDir tmp;
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-  mode_t oldMask_ = 0;
-};
-
-TEST_F(HomeTest, PicksTheDataLocationAndCreatesTheFolder) {
-  struct Case {
-    const char* what;
-    const char* local;
-    const char* xdg;
-    const char* home;
-    const char* expected;  // relative to the temporary directory
-  };
-  // Values starting with "=" are set as written (relative); the others are
-  // made absolute under the temporary directory.
-  const Case cases[] = {
-      {"LOCALAPPDATA first", "local", "xdg", "user", "local/Venrald Selvary"},
-      {"trailing slash", "local/", nullptr, "user", "local/Venrald Selvary"},
-      {"XDG_DATA_HOME", nullptr, "xdg/deep", "user", "xdg/deep/Venrald Selvary"},
-      {"empty XDG_DATA_HOME", nullptr, "", "user", "user/.local/share/Venrald Selvary"},
-      {"relative XDG_DATA_HOME", nullptr, "=xdg", "user", "user/.local/share/Venrald Selvary"},
-      {"empty LOCALAPPDATA", "", "xdg", "user", "xdg/Venrald Selvary"},
-      {"relative LOCALAPPDATA", "=local", nullptr, "user", "user/.local/share/Venrald Selvary"},
-      {"default", nullptr, nullptr, "user", "user/.local/share/Venrald Selvary"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto set = [&](const char* name, const char* v) {
-      if (!v) unsetenv(name);
-      else if (*v == '=') setenv(name, v + 1, 1);
-      else setenv(name, *v ? (tmp.path() / v).c_str() : "", 1);
-    };
-    set("LOCALAPPDATA", c.local);
-    set("XDG_DATA_HOME", c.xdg);
-    set("HOME", c.home);
-    fs::path expected = tmp.path() / c.expected;
-    EXPECT_EQ(home(), expected.string());
-    ASSERT_TRUE(fs::is_directory(expected));
-    // The user's alone, whatever the umask.
-    EXPECT_EQ(fs::status(expected).permissions(), fs::perms(0700));
-    EXPECT_EQ(fs::status(expected.parent_path()).permissions(), fs::perms(0700));
-  }
-  EXPECT_FALSE(fs::exists("xdg")) << "a folder was made relative to the working folder";
-  EXPECT_FALSE(fs::exists("local"));
-}
-
-TEST_F(HomeTest, RelativeBasesAreIgnored) {
-  // A relative HOME would put the data under the working folder and give the
-  // autostart entry a path that means nothing at login.
-  const passwd* pw = getpwuid(getuid());
-  ASSERT_NE(pw, nullptr);
-  std::string user = pw->pw_dir;
-  struct Case {
-    const char* what;
-    const char* home;
-    const char* xdg;
-    std::string data, config;
-  } cases[] = {
-      {"relative HOME", "user", nullptr, user + "/.local/share", user + "/.config"},
-      {"relative HOME and XDG bases", "user", "xdg", user + "/.local/share", user + "/.config"},
-      {"absolute HOME, relative XDG bases", "/home/ana", "xdg", "/home/ana/.local/share", "/home/ana/.config"},
-      {"absolute XDG bases", "user", "/x", "/x", "/x"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    setenv("HOME", c.home, 1);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-      if (c.xdg) setenv(name, c.xdg, 1);
-      else unsetenv(name);
-    }
-    EXPECT_EQ(dataHome(), c.data);
-    EXPECT_EQ(configHome(), c.config);
-  }
-}
-
-TEST_F(HomeTest, ReturnsThePathEvenWhenTheFolderCannotBeMade) {
-  writeText(tmp.path() / "file", "");
-  setenv("LOCALAPPDATA", (tmp.path() / "file").c_str(), 1);
-  EXPECT_EQ(home(), (tmp.path() / "file" / "Venrald Selvary").string());
 }
 
 TEST(Ticker, SlowTicksDelayTheNextInsteadOfPilingUp) {

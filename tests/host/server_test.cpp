@@ -1,13 +1,8 @@
 // The content server over a real loopback socket, serving a small tree made
 // here, so every answer can be compared with the bytes it must carry.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,12 +13,21 @@
 
 #include "core/server.h"
 #include "http_client.h"
+#include "loopback.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace selvary;
+using selvary::test::Loopback;
 using selvary::test::Reply;
 
 namespace {
+
+// The idle connections' first answers, and the new connection's: the
+// library's keep-alive time-out is 5 s, so an answer held up by idle
+// connections comes only after the new one's limit.
+constexpr int kIdleReceiveSeconds = 30;
+constexpr int kNewReceiveSeconds = 2;
 
 std::string pattern(std::size_t size, unsigned seed) {
   std::string s(size, '\0');
@@ -271,8 +275,7 @@ class HostilePaths : public ServerTest {
   static constexpr const char* kToken = "SECRET-TOKEN-7f3a9c";
 
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "selvary-hostile-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
+    root_ = test::makeTempFolder("selvary-hostile");
     fs::create_directories(root_ / "work" / "photos");
     for (const char* name : {"secret.txt", "secret.jpg", "work/secret.txt", "work/index.jpg",
                              "work/photos/secret.jpg", "work/missing.js"}) {
@@ -394,38 +397,24 @@ TEST_F(ServerTest, ConcurrentRequestsFromSeveralThreads) {
 TEST_F(ServerTest, IdleKeepAliveConnectionsDoNotStallNewOnes) {
   ContentServer local(smallTree());
   ASSERT_FALSE(local.start());
-  std::vector<int> idle;
+  std::vector<Loopback> idle;
   for (int i = 0; i < 24; ++i) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(local.port()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    const char req[] = "GET /fonts.css HTTP/1.1\r\nHost: x\r\n\r\n";
-    ASSERT_EQ(::send(fd, req, sizeof req - 1, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof req - 1));
+    Loopback socket(local.port(), kIdleReceiveSeconds);
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.sendAll("GET /fonts.css HTTP/1.1\r\nHost: x\r\n\r\n"));
     char buf[4096];
-    ASSERT_GT(::recv(fd, buf, sizeof buf, 0), 0);  // answered, and left open
-    idle.push_back(fd);
+    ASSERT_GT(socket.receive(buf, sizeof buf), 0);  // answered, and left open
+    idle.push_back(std::move(socket));
   }
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  timeval tv{2, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(local.port()));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const char req[] = "GET /app.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
-  ::send(fd, req, sizeof req - 1, MSG_NOSIGNAL);
+  Loopback socket(local.port(), kNewReceiveSeconds);
+  ASSERT_TRUE(socket.connected());
+  socket.sendAll("GET /app.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   char buf[4096];
-  ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+  long n = socket.receive(buf, sizeof buf);
   EXPECT_GT(n, 0) << "no answer while other connections sat idle";
   if (n > 0) {
     EXPECT_EQ(std::string(buf, 12), "HTTP/1.1 200");
   }
-  ::close(fd);
-  for (int f : idle) ::close(f);
 }
 
 TEST(ServerStart, FailureToListenGivesTheErrorText) {

@@ -15,7 +15,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
@@ -81,7 +80,7 @@ class Private:
     """Temporary folders, a session bus and the processes of one case."""
 
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="selvary-desktops-")
+        self.root = S.homes.make_root("desk-")
         os.chmod(self.root, 0o755)
         self.procs = []
         # What runs the setter as the desktop's own user, when that is not us.
@@ -604,6 +603,50 @@ class DesktopTable(unittest.TestCase):
                            capture_output=True)
         S.wait_for("the set before to be deleted", lambda: not any(os.path.exists(p) for p in second[1:]), 10)
 
+    # Each change of the outputs makes GDK tell the program, which reads the
+    # outputs' real pixels and places again. What it binds for that stays
+    # bound once: moved 200 times, the program has made no new registry and
+    # bound no new output from the 100th move on (each read once made a
+    # registry the compositor keeps for good, and bound every output again).
+    # WAYLAND_DEBUG=client logs each request the program's processes make.
+    def test_sway_output_changes_leave_the_wayland_objects_flat(self):
+        s = self.s
+        s.sway("output * bg #102030 solid_color\noutput HEADLESS-1 mode 640x480 position 0 0\n")
+        s.bus(desktop_user=True)
+        s.env.update(GDK_BACKEND="wayland", LOCALAPPDATA=s.folder.rsplit("/", 1)[0], GSETTINGS_BACKEND="keyfile")
+        log = os.path.join(s.root, "wayland.log")
+        with open(log, "w") as f:
+            first = s.start([os.path.join(BUILD, "selvary")], env=dict(s.env, WAYLAND_DEBUG="client"), stdout=f,
+                            stderr=f, desktop_user=True)
+        installed = os.path.join(s.folder, "selvary")
+        self.assertEqual(first.wait(60), 0)
+        self.addCleanup(self.end_installed, installed)
+        S.wait_for("the first picture", lambda: os.path.exists(os.path.join(s.folder, "showing.txt")), 120, 0.5)
+
+        def text():
+            with open(log, encoding="utf-8", errors="replace") as f:
+                return f.read()
+
+        def move(times, last):
+            # One output: its place is not in the render key, so nothing is
+            # drawn meanwhile. The last place is one not used before, and
+            # both GDK's xdg-output and the program's read of it log it.
+            for i in range(times):
+                x = last if i == times - 1 else (100 if i % 2 == 0 else 0)
+                subprocess.run(s.as_desktop_user + ["swaymsg", "output HEADLESS-1 position %d 0" % x], env=s.env,
+                               capture_output=True, check=True, timeout=10)
+            mark = "logical_position(%d, 0)" % last
+            S.wait_for("the program to read the last place", lambda: text().count(mark) >= 2, 60, 0.2)
+            lines = text().splitlines()
+            return {"registries": sum("wl_display@1.get_registry(" in l for l in lines),
+                    "outputs bound": sum(".bind(" in l and '"wl_output"' in l for l in lines),
+                    "outputs released": sum("-> wl_output@" in l and ".release()" in l for l in lines)}
+
+        half = move(100, 501)
+        whole = move(100, 502)
+        self.assertEqual(whole, half)
+        self.assertTrue(any(S.alive(p) for p in S.running_from(installed)), "the program ended")
+
     # Several monitors: a landscape monitor at 0,0 and a portrait one to its
     # right, each with a picture of its own, and the picture spanning both.
     def two_monitors(self, names=("HEADLESS-1", "HEADLESS-2")):
@@ -801,7 +844,9 @@ class DesktopTable(unittest.TestCase):
                              text=True, timeout=30)
         self.assertEqual(out.returncode, 0, out.stderr)
         S.wait_for("plasmashell to be asked again", lambda: os.stat(record).st_mtime_ns != asked, 90, 0.5)
-        self.assertEqual(len([n for n in os.listdir(s.folder) if n.startswith("quote-")]), 2)
+        # The first was never shown and is named no more: only the new one stays.
+        S.wait_for("the first picture to go", lambda: not os.path.exists(os.path.join(s.folder, picture[0])), 30, 0.2)
+        self.assertEqual(len([n for n in os.listdir(s.folder) if n.startswith("quote-")]), 1)
         time.sleep(3)  # a second notice, sent right after the refusal, would be in by now
         self.assertEqual(self.notices_said(), [notice])
 

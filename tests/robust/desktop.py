@@ -14,7 +14,9 @@ import time
 from serverproc import BUILD
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import bus  # noqa: E402
+import homes  # noqa: E402
 
 HOME_NAME = "Venrald Selvary"
 STATE = "showing.txt"
@@ -28,7 +30,7 @@ class DesktopSession:
         if not os.path.exists(self.program):
             raise SystemExit(f"{self.program} is missing: run `make build` first")
         self.width, self.height = width, height
-        self.top = tempfile.mkdtemp(prefix="selvary-desk-")
+        self.top = homes.make_root("desk-")
         self.local = os.path.join(self.top, "local")
         self.data = os.path.join(self.local, HOME_NAME)
         self.state = os.path.join(self.data, STATE)

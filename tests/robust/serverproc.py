@@ -7,13 +7,16 @@ import secrets
 import shutil
 import socket
 import subprocess
-import tempfile
+import sys
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # Where the programs and the served tree are; a developer may point elsewhere.
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(ROOT, "build"))
 WEB = os.environ.get("SELVARY_WEB", os.path.join(BUILD, "web"))
+
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import homes  # noqa: E402
 
 SECRET_NAMES = ["secret", "secret.txt", "secret.jpg", "secret.js", "secret.html", "index.html"]
 
@@ -33,7 +36,7 @@ class PlantedServer:
         if not os.path.exists(program):
             raise SystemExit(f"{program} is missing: run `make build` first")
         self.token = ("SV-SECRET-" + secrets.token_hex(16)).encode()
-        self.top = tempfile.mkdtemp(prefix="selvary-robust-")
+        self.top = homes.make_root("robust-")
         self.bin = os.path.join(self.top, "bin")
         self.local = os.path.join(self.top, "local")
         self.data = os.path.join(self.local, "Venrald Selvary")

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from serverproc import BUILD  # noqa: E402
+from serverproc import BUILD, homes  # noqa: E402
 
 # Answers that are no data URL or no Base64.
 INVALID = {
@@ -31,7 +31,8 @@ NOT_A_PICTURE = {
 
 
 def answer(urls):
-    with tempfile.TemporaryDirectory() as folder:
+    os.makedirs(homes.BASE, exist_ok=True)
+    with tempfile.TemporaryDirectory(dir=homes.BASE) as folder:
         out = subprocess.run([os.path.join(BUILD, "robust-cycle"), os.path.join(folder, "data"), *urls],
                              capture_output=True, text=True, timeout=60)
     if out.returncode != 0:

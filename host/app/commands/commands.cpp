@@ -1,19 +1,15 @@
 #include "app/commands/commands.h"
 
-#include <gtk/gtk.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "app/install/autostart.h"
 #include "app/commands/command_line.h"
-#include "platform/instance.h"
 #include "app/commands/listen_alone.h"
-#include "app/install/menu_entry.h"
 #include "app/commands/start_command.h"
 #include "core/refresh.h"
+#include "platform/autostart.h"
+#include "platform/instance.h"
 #include "platform/process.h"
 
 namespace selvary {
@@ -33,9 +29,8 @@ namespace {
   } else if (f != Forwarded::delivered) {
     code = listenAlone(date, argc, argv);
   }
-  std::fflush(nullptr);
   // Without winding down the web view's threads.
-  _exit(code);
+  desktop::endProcess(code);
 }
 
 }  // namespace
@@ -57,26 +52,13 @@ void runCommandLine(int argc, char** argv) {
   if (!inv.date.empty()) listenOnDay(inv.date, argc, argv);
   StartCommandOps ops;
   ops.forward = [](const std::string& action) { return forwardAction(action, launchFeedbackId()); };
-  ops.removeEntries = removeEntries;
+  ops.removeEntries = desktop::removeAutostart;
   ops.say = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   ops.complain = [](const std::string& line) { std::fprintf(stderr, "selvary: %s\n", line.c_str()); };
   ops.startShowingAgain = [] { return startDetachedWith(desktop::executablePath(), kShowAgainVariable); };
   int code = runStartCommand(inv.command, ops);
   std::fflush(nullptr);
   std::exit(code);
-}
-
-std::string launchFeedbackId() {
-  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-    const char* v = g_getenv(name);
-    if (v && *v) return v;
-  }
-  return {};
-}
-
-void removeEntries() {
-  removeAutostart();
-  removeMenuEntry();
 }
 
 void onBusAction(const std::string& action, const std::string& startupId, QuoteWindow& window, ClickGate& gate,
@@ -94,7 +76,7 @@ void onBusAction(const std::string& action, const std::string& startupId, QuoteW
   }
   // The start that sent the command shows no window of its own: its launch
   // feedback ends here.
-  if (!startupId.empty()) gdk_notify_startup_complete_with_id(startupId.c_str());
+  endLaunchFeedback(startupId);
   // The answer goes out before the offer: stop and remove end the process
   // from the command loop, and the end flushes only what is queued. Every
   // offer is made on this thread, so an idle gate stays idle until the offer.

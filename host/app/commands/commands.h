@@ -16,13 +16,6 @@ namespace selvary {
 // the process with its exit code. Returns only for a plain start.
 void runCommandLine(int argc, char** argv);
 
-// The launcher's token for this start: on Wayland the activation token, on
-// X11 the startup notification id; empty when started otherwise.
-std::string launchFeedbackId();
-
-// Deletes the autostart and applications-menu entries.
-void removeEntries();
-
 // What the running Selvary does with a bus action: the window opens; a
 // command goes to the command loop like a tray click (and, like one, is lost
 // while another command runs). Whether it was taken is answered before the

@@ -1,7 +1,6 @@
 #include "app/commands/listen_alone.h"
 
-#include <gtk/gtk.h>
-
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -9,12 +8,14 @@
 #include "app/commands/command_loop.h"
 #include "core/server.h"
 #include "platform/open_link.h"
+#include "platform/start.h"
+#include "platform/ui_thread.h"
 
 namespace selvary {
 namespace {
 
 // A first page load reads the whole quote data and every font.
-constexpr guint kAnswerSeconds = 60;
+constexpr std::chrono::seconds kAnswerLimit{60};
 
 struct Run {
   std::string date;
@@ -24,16 +25,11 @@ struct Run {
 
 void say(const std::string& line) { std::fprintf(stderr, "selvary: %s\n", line.c_str()); }
 
-gboolean onTimeout(gpointer timer) {
-  *static_cast<guint*>(timer) = 0;
-  gtk_main_quit();
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int listenAlone(const std::string& date, int& argc, char**& argv) {
-  if (!gtk_init_check(&argc, &argv)) {
+  std::string noUi;
+  if (!desktop::startUi(argc, argv, noUi)) {
     say("Selvary is not running and there is no display to find the quote\u2019s link with.");
     return 1;
   }
@@ -58,17 +54,19 @@ int listenAlone(const std::string& date, int& argc, char**& argv) {
       });
       run.code = opened ? 0 : 1;
       run.problem = opened ? "" : "the quote of " + run.date + " has no link to open";
-      gtk_main_quit();
+      desktop::quitLoop();
     });
   });
   if (!page) {
-    say("could not create the WebKitGTK web view");
+    say("could not create the web view");
     return 1;
   }
-  guint timer = 0;
-  timer = g_timeout_add_seconds(kAnswerSeconds, onTimeout, &timer);
-  gtk_main();
-  if (timer) g_source_remove(timer);
+  desktop::TimerId timer = desktop::runAfter(kAnswerLimit, [&timer] {
+    timer = 0;
+    desktop::quitLoop();
+  });
+  desktop::runLoop();
+  desktop::cancelTimer(timer);
   if (run.code != 0) say(run.problem);
   return run.code;
 }

@@ -1,18 +1,18 @@
 #include "app/install/settle.h"
 
-#include "app/install/install_kind.h"
+#include "platform/installed.h"
 
 namespace selvary {
 
 bool settle(const SettleOps& ops) {
   std::string running = ops.executable();
   // Installed by the system: it runs and autostarts from there (install_kind.h).
-  if (isSystemInstall(running)) {
+  if (desktop::isSystemInstall(running)) {
     ops.registerAutostart(running);
     return true;
   }
   std::string home = ops.home();
-  std::string installed = home + "/" + kInstalledName;
+  std::string installed = desktop::joinPath(home, desktop::kInstalledName);
   bool relaunched = ops.takeRelaunchGuard();
   auto note = [&ops](const std::string& text) {
     if (ops.log) ops.log(text);
@@ -30,11 +30,24 @@ bool settle(const SettleOps& ops) {
     return true;
   }
 
+  // Named for the next login only where no one else may replace it by then:
+  // a file in or below a folder that others may write, or one that is
+  // emptied at boot for anyone to fill again (/tmp), may be someone else's
+  // program by then. The installed copy is no exception: the data folder
+  // itself may lie below /tmp.
+  auto registerIfSafe = [&](const std::string& place) {
+    if (std::string why = ops.pathDistrust(place); !why.empty()) {
+      warn("Selvary will not start when you log in: it runs from " + place + ", and " + why + ".");
+      return;
+    }
+    ops.registerAutostart(place);
+  };
+
   // The files themselves are compared: the data folder's path as the
   // environment spells it may run through links that /proc/self/exe has
   // resolved.
   if (ops.sameFile(running, installed)) {
-    ops.registerAutostart(installed);
+    registerIfSafe(installed);
     return true;
   }
 
@@ -58,17 +71,7 @@ bool settle(const SettleOps& ops) {
   }
   // With no path of its own the program cannot name itself: an entry with an
   // empty command would be worse than none.
-  if (place.empty()) return true;
-  // The installed copy's folder was judged above. Elsewhere the path must be
-  // safe at the next login too: a file in a folder that others may write (or
-  // one emptied at boot, like /tmp) may be someone else's by then.
-  if (place != installed) {
-    if (std::string why = ops.pathDistrust(place); !why.empty()) {
-      warn("Selvary will not start when you log in: it runs from " + place + ", and " + why + ".");
-      return true;
-    }
-  }
-  ops.registerAutostart(place);
+  if (!place.empty()) registerIfSafe(place);
   return true;
 }
 

@@ -9,9 +9,6 @@
 
 namespace selvary {
 
-// File name of the installed copy in the data folder.
-inline constexpr const char* kInstalledName = "selvary";
-
 // Set in the environment of the installed copy that settle starts. Such a
 // copy never starts another: if it does not find itself installed, nothing
 // else would, and each copy would start the next for ever.

@@ -1,12 +1,10 @@
 // selvary-render: renders wallpapers for given dates and sizes through the
 // program's own content server and page host (WebKitGTK), writes them as JPEG
 // files and exits. For previewing a content pack and for tests and benchmarks.
-#include <fcntl.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <map>
 #include <string>
@@ -18,6 +16,8 @@
 #include "core/page_wire.h"
 #include "core/refresh.h"
 #include "core/server.h"
+#include "platform/process.h"
+#include "platform/start.h"
 #include "platform/ui_thread.h"
 
 namespace {
@@ -26,32 +26,23 @@ using namespace selvary;
 using Clock = std::chrono::steady_clock;
 
 // Generous: a first render loads a 10 MB data script and every font.
-constexpr guint kReadySeconds = 120;
-constexpr guint kRenderSeconds = 300;
+constexpr std::chrono::seconds kReadyLimit{120};
+constexpr std::chrono::seconds kRenderLimit{300};
 
 [[noreturn]] void fail(const std::string& text) {
   std::fprintf(stderr, "selvary-render: %s\n", text.c_str());
-  std::fflush(nullptr);
   // Quick exit: the web view's threads are not wound down for a tool that failed.
-  _exit(1);
+  desktop::endProcess(1);
 }
 
 // A file that could not be written whole is deleted.
 bool writeFile(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
-    if (n <= 0) {
-      close(fd);
-      unlink(path.c_str());
-      return false;
-    }
-    off += static_cast<size_t>(n);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) return true;
   }
-  if (close(fd) == 0) return true;
-  unlink(path.c_str());
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
   return false;
 }
 
@@ -62,13 +53,11 @@ class Renderer {
   void start(const std::string& serverAddress) {
     // No data folder: the tool leaves no storage or cache behind.
     page_ = PageHost::open(serverAddress, "", [this] { onReady(); });
-    if (!page_) fail("could not create the WebKitGTK web view");
-    timer_ = g_timeout_add_seconds(kReadySeconds, onTimeout, const_cast<char*>("the page did not get ready"));
+    if (!page_) fail("could not create the web view");
+    timer_ = desktop::runAfter(kReadyLimit, [] { fail("the page did not get ready"); });
   }
 
  private:
-  static gboolean onTimeout(gpointer what) { fail(static_cast<const char*>(what)); }
-
   void onReady() {
     if (ready_) return;
     ready_ = true;
@@ -76,14 +65,14 @@ class Renderer {
   }
 
   void next() {
-    if (timer_) g_source_remove(timer_);
+    desktop::cancelTimer(timer_);
     timer_ = 0;
     if (index_ == req_.jobs.size()) {
       finish();
       return;
     }
     const RenderJob& job = req_.jobs[index_];
-    timer_ = g_timeout_add_seconds(kRenderSeconds, onTimeout, const_cast<char*>("the render did not finish"));
+    timer_ = desktop::runAfter(kRenderLimit, [] { fail("the render did not finish"); });
     if (req_.timings) page_->view().eval("globalThis.renderTimings = {};");
     started_ = Clock::now();
     page_->render(job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); }, job.physical);
@@ -125,15 +114,14 @@ class Renderer {
       if (!req_.timings) std::printf("%s\n", job.file.c_str());
     }
     if (req_.timings) std::printf("%s\n]\n", report_.empty() ? "[" : report_.c_str());
-    std::fflush(nullptr);
-    _exit(0);
+    desktop::endProcess(0);
   }
 
   RenderRequest req_;
   std::unique_ptr<PageHost> page_;
   bool ready_ = false;
   size_t index_ = 0;
-  guint timer_ = 0;
+  desktop::TimerId timer_ = 0;
   Clock::time_point started_;
   std::string report_;
   // With a layout: each date's pages, for the picture that spans it.
@@ -156,7 +144,8 @@ int main(int argc, char** argv) {
   }
 
   desktop::markUiThread();
-  if (!gtk_init_check(nullptr, nullptr)) {
+  std::string noUi;
+  if (!desktop::startUi(argc, argv, noUi)) {
     fail("no display. Run it in a desktop session, or under a virtual X server, for example:\n"
          "  xvfb-run -a build/selvary-render --date 2026-12-16 --size 1920x1080 -o preview.jpg");
   }

@@ -1,10 +1,13 @@
 #include "app/render/render_options.h"
 
-#include <glib.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "core/calendar.h"
 
 namespace selvary {
 namespace {
@@ -27,13 +30,22 @@ bool parseBounded(const std::string& s, int lo, int hi, int& out) {
 }
 
 bool endsWithJpeg(const std::string& path) {
-  gchar* lower = g_ascii_strdown(path.c_str(), -1);
-  bool yes = g_str_has_suffix(lower, ".jpg") || g_str_has_suffix(lower, ".jpeg");
-  g_free(lower);
-  return yes;
+  auto endsWith = [&path](std::string_view suffix) {
+    if (path.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+      char c = path[path.size() - suffix.size() + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != suffix[i]) return false;
+    }
+    return true;
+  };
+  return endsWith(".jpg") || endsWith(".jpeg");
 }
 
-bool isFolder(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
+bool isFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
 
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4;
@@ -48,9 +60,9 @@ bool parsePlace(const std::string& s, int limit, int& out) {
 
 bool parseScale(const std::string& s, double& out) {
   if (s.empty() || s.size() > 8 || s.find_first_not_of("0123456789.") != std::string::npos) return false;
-  char* end = nullptr;
-  out = g_ascii_strtod(s.c_str(), &end);
-  return end && *end == '\0' && out >= kMinScale && out <= kMaxScale;
+  // Not strtod: the C locale's decimal point may be a comma.
+  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return error == std::errc() && end == s.data() + s.size() && out >= kMinScale && out <= kMaxScale;
 }
 
 // "WxH+X+Y[@SCALE]", X and Y each with an optional minus sign in place of the plus.
@@ -81,7 +93,7 @@ bool validDate(const std::string& date) {
       !parseBounded(date.substr(8, 2), 1, 31, d)) {
     return false;
   }
-  return g_date_valid_dmy(static_cast<GDateDay>(d), static_cast<GDateMonth>(m), static_cast<GDateYear>(y));
+  return validCivil({y, m, d});
 }
 
 bool parseSize(const std::string& text, int& width, int& height) {
@@ -117,15 +129,9 @@ bool parseLayout(const std::string& text, Layout& layout) {
 }
 
 std::string addDays(const std::string& date, int days) {
-  GDate* d = g_date_new_dmy(static_cast<GDateDay>(std::atoi(date.substr(8, 2).c_str())),
-                            static_cast<GDateMonth>(std::atoi(date.substr(5, 2).c_str())),
-                            static_cast<GDateYear>(std::atoi(date.substr(0, 4).c_str())));
-  if (days >= 0) g_date_add_days(d, static_cast<guint>(days));
-  else g_date_subtract_days(d, static_cast<guint>(-days));
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", g_date_get_year(d), g_date_get_month(d), g_date_get_day(d));
-  g_date_free(d);
-  return buf;
+  std::optional<CivilDay> day = parseIsoDate(date);
+  if (!day) return date;
+  return isoDate(civilFromDays(daysFromCivil(*day) + days));
 }
 
 std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::string>& args,
@@ -214,11 +220,9 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
   if (toFile && !req.monitors.empty()) return "--monitors writes several files; give a folder";
   if (toFile) {
     if (count != 1) return "a single output file takes exactly one date and one size; give a folder instead";
-    gchar* parent = g_path_get_dirname(out.c_str());
-    bool ok = isFolder(parent);
-    std::string p = parent;
-    g_free(parent);
-    if (!ok) return "no such output folder: " + p;
+    std::string parent = std::filesystem::path(out).parent_path().string();
+    if (parent.empty()) parent = ".";
+    if (!isFolder(parent)) return "no such output folder: " + parent;
   } else if (!isFolder(out)) {
     return "no such output folder: " + out;
   }

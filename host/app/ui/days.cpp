@@ -1,8 +1,7 @@
 #include "app/ui/days.h"
 
-#include <glib.h>
-
 #include "app/render/render_options.h"
+#include "core/calendar.h"
 
 namespace selvary {
 namespace {
@@ -10,14 +9,6 @@ namespace {
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 constexpr const char* kWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-
-// The date of a valid YYYY-MM-DD text; nullptr otherwise. Free with g_date_free.
-GDate* dateOf(const std::string& text) {
-  if (!validDate(text)) return nullptr;
-  return g_date_new_dmy(static_cast<GDateDay>(std::stoi(text.substr(8, 2))),
-                        static_cast<GDateMonth>(std::stoi(text.substr(5, 2))),
-                        static_cast<GDateYear>(std::stoi(text.substr(0, 4))));
-}
 
 }  // namespace
 
@@ -44,13 +35,10 @@ std::string dayProblem(DayCheck check, const std::string& iso) {
 }
 
 std::string dayHeading(const std::string& iso) {
-  GDate* date = dateOf(iso);
-  if (!date) return iso;
-  std::string out = std::string(kWeekdays[g_date_get_weekday(date) - 1]) + " " +
-                    std::to_string(g_date_get_day(date)) + " " + kMonths[g_date_get_month(date) - 1] + " " +
-                    std::to_string(g_date_get_year(date));
-  g_date_free(date);
-  return out;
+  std::optional<CivilDay> day = validDate(iso) ? parseIsoDate(iso) : std::nullopt;
+  if (!day) return iso;
+  return std::string(kWeekdays[weekdayOf(daysFromCivil(*day))]) + " " + std::to_string(day->day) + " " +
+         kMonths[day->month - 1] + " " + std::to_string(day->year);
 }
 
 }  // namespace selvary

@@ -1,11 +1,13 @@
 // The notice's timer and its real operations: the tray, a marker file in the
 // runtime folder and the desktop's notification service.
-#include <glib.h>
+#include <cstdlib>
+#include <fstream>
 
 #include "app/ui/tray_notice.h"
 #include "platform/files.h"
 #include "platform/notify.h"
 #include "platform/tray.h"
+#include "platform/ui_thread.h"
 
 namespace selvary {
 namespace {
@@ -17,7 +19,7 @@ struct Later {
 };
 
 std::string envOr(const char* name) {
-  const char* v = g_getenv(name);
+  const char* v = std::getenv(name);
   return v ? v : "";
 }
 
@@ -29,7 +31,8 @@ NoticeOutcome tryNotice(const Later& later) {
   ops.trayShown = [&] { return later.tray->shown(); };
   ops.sentBefore = [&] { return !marker.empty() && desktop::fileExists(marker); };
   ops.noteSent = [&] {
-    if (!marker.empty()) g_file_set_contents(marker.c_str(), "", 0, nullptr);
+    // An empty file in the user's own runtime folder: only its name counts.
+    if (!marker.empty()) std::ofstream(marker, std::ios::binary);
   };
   ops.notify = [](const std::string& summary, const std::string& body, const std::string& button,
                   std::function<void()> onButton) {
@@ -40,8 +43,7 @@ NoticeOutcome tryNotice(const Later& later) {
   return noticeIfNoTray(ops);
 }
 
-gboolean onTime(gpointer data) {
-  auto* later = static_cast<Later*>(data);
+void onTime(Later* later) {
   if (tryNotice(*later) != NoticeOutcome::noService) {
     delete later;
   } else {
@@ -55,13 +57,13 @@ gboolean onTime(gpointer data) {
       desktop::stopWatchingNotificationService(watch);
     });
   }
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
 void noticeLaterIfNoTray(desktop::Tray& tray, std::function<void()> openWindow) {
-  g_timeout_add_seconds(static_cast<guint>(kTrayHostWait.count()), onTime, new Later{&tray, std::move(openWindow)});
+  Later* later = new Later{&tray, std::move(openWindow)};
+  desktop::runAfter(kTrayHostWait, [later] { onTime(later); });
 }
 
 }  // namespace selvary

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/ui/days.h"
-#include "app/install/icons.h"
+#include "platform/app_id.h"
 #include "app/render/page_host.h"
 #include "app/render/page_rect.h"
 #include "app/render/render_options.h"
@@ -105,7 +105,7 @@ void QuoteWindow::open(const std::string& startupId) {
     b.copy = {kCopyLabel, kCopyTip, nullptr};
     b.commands = commandButtons(ops_.command);
     b.cropOf = pageCrop;
-    window_ = std::make_unique<desktop::SmallWindow>(kWindowTitle, kIconName, std::move(b), [this] { update(); });
+    window_ = std::make_unique<desktop::SmallWindow>(kWindowTitle, kAppId, std::move(b), [this] { update(); });
   }
   // A window opened afresh starts on today's page.
   if (!window_->open()) {

@@ -1,5 +1,7 @@
 #include "app/ui/tray_menu.h"
 
+#include "app/commands/command_line.h"
+#include "app/commands/start_command.h"
 #include "platform/texts.h"
 
 namespace selvary {
@@ -31,6 +33,16 @@ Command commandOfTrayId(int id) {
     if (static_cast<int>(c) == id) return c;
   }
   return Command::none;
+}
+
+std::vector<desktop::LauncherAction> launcherActions() {
+  std::vector<desktop::LauncherAction> out;
+  for (const MenuRow& row : menuRows("")) {
+    if (row.command == Command::listen || row.command == Command::showAgain || row.command == Command::stop) {
+      out.push_back({actionOf(row.command), row.title, optionOf(row.command)});
+    }
+  }
+  return out;
 }
 
 }  // namespace selvary

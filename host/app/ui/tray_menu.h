@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/commands/command_loop.h"
+#include "platform/autostart.h"
 #include "platform/tray.h"
 
 namespace selvary {
@@ -26,5 +27,10 @@ std::vector<MenuRow> menuRows(const std::string& siteHost);
 std::vector<desktop::TrayRow> trayRows(const std::vector<MenuRow>& rows);
 // The command of a tray click's id; none for an id that names no command.
 Command commandOfTrayId(int id);
+
+// The commands a launcher offers beside the start, titled as the tray's rows:
+// hear, show again and stop. Remove is left out on purpose: a right click in
+// a launcher is too easy a place for it.
+std::vector<desktop::LauncherAction> launcherActions();
 
 }  // namespace selvary

@@ -1,5 +1,6 @@
 #include "platform/instance.h"
 
+#include <gdk/gdk.h>
 #include <gio/gio.h>
 
 #include <string>
@@ -177,6 +178,18 @@ bool startDetachedWith(const std::string& program, const char* variable) {
                               nullptr, nullptr, nullptr, nullptr);
   g_strfreev(env);
   return ok;
+}
+
+std::string launchFeedbackId() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* v = g_getenv(name);
+    if (v && *v) return v;
+  }
+  return {};
+}
+
+void endLaunchFeedback(const std::string& id) {
+  if (!id.empty()) gdk_notify_startup_complete_with_id(id.c_str());
 }
 
 std::unique_ptr<Instance> Instance::claim(Claim& result) {

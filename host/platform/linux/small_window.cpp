@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/files.h"
 
 namespace selvary::desktop {
 namespace {
@@ -21,6 +24,8 @@ constexpr double kQuoteScale = 1.25;
 constexpr double kHeadingScale = 1.15;
 constexpr const char* kOpenPictureTip = "Opens the whole wallpaper in your image viewer";
 constexpr const char* kPastPictureTip = "The calendar page of this day";
+// Far above any wallpaper's JPEG; a file larger than this is not one.
+constexpr std::size_t kPictureLimit = 64 * 1024 * 1024;
 
 void describe(GtkWidget* widget, const std::string& name, const std::string& tooltip) {
   AtkObject* a = gtk_widget_get_accessible(widget);
@@ -47,12 +52,12 @@ GtkWidget* textLabel(double scale, bool selectable) {
   return label;
 }
 
-// A picture decoded from its file's bytes (JPEG, PNG); nullptr when they give none.
-GdkPixbuf* decodeBytes(const std::string& bytes) {
-  if (bytes.empty()) return nullptr;
+// The picture decoded from JPEG bytes; nullptr when they give none.
+GdkPixbuf* decodeJpeg(const std::string& jpeg) {
+  if (jpeg.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GdkPixbuf* out = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr) &&
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(jpeg.data()), jpeg.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
     out = gdk_pixbuf_loader_get_pixbuf(loader);
     if (out) g_object_ref(out);
@@ -63,10 +68,31 @@ GdkPixbuf* decodeBytes(const std::string& bytes) {
   return out;
 }
 
-// The picture decoded from a file or from JPEG bytes; nullptr when neither gives one.
+// The picture of the content. A file is read here, on the UI thread, only as
+// a regular file and never through a link: a FIFO or a device at its name
+// would keep the read waiting (GdkPixbuf's own file loader would wait for a
+// FIFO's writer) and the whole program with it.
 GdkPixbuf* decode(const WindowContent& c) {
-  if (!c.pictureFile.empty()) return gdk_pixbuf_new_from_file(c.pictureFile.c_str(), nullptr);
-  return decodeBytes(c.pictureJpeg);
+  if (c.pictureFile.empty()) return decodeJpeg(c.pictureJpeg);
+  std::optional<std::string> bytes = readSmallFile(c.pictureFile, kPictureLimit);
+  return bytes ? decodeJpeg(*bytes) : nullptr;
+}
+
+// The listen code's PNG bytes decoded; nullptr when they give no picture.
+GdkPixbuf* decodePng(const std::string& png) {
+  if (png.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return nullptr;
+  GdkPixbuf* out = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    out = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (out) g_object_ref(out);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return out;
 }
 
 }  // namespace
@@ -268,7 +294,7 @@ struct SmallWindow::Impl {
   // The code at one picture pixel a device pixel: the window's scale is the
   // surface's, so GTK draws it unscaled.
   void setCode(const std::string& png) {
-    GdkPixbuf* pixbuf = decodeBytes(png);
+    GdkPixbuf* pixbuf = decodePng(png);
     cairo_surface_t* surface = nullptr;
     if (pixbuf) {
       surface = gdk_cairo_surface_create_from_pixbuf(pixbuf, gtk_widget_get_scale_factor(window),

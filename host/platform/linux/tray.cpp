@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "platform/linux/icons.h"
 #include "platform/ui_thread.h"
 
 namespace selvary::desktop {
@@ -47,14 +48,16 @@ void onActivate(GtkMenuItem*, gpointer data) {
 
 }  // namespace
 
-std::unique_ptr<Tray> Tray::create(const std::string& iconThemePath, const std::string& iconName,
-                                   const std::string& tooltip, const std::vector<TrayRow>& rows, std::function<void(int id)> onClick) {
+// The tray takes the icon by its name in an icon theme; placeIcons writes it
+// under iconPlace as hicolor/NxN/apps/<icon name>.png.
+std::unique_ptr<Tray> Tray::create(const std::string& iconPlace, const std::string& tooltip,
+                                   const std::vector<TrayRow>& rows, std::function<void(int id)> onClick) {
   auto impl = std::make_unique<Impl>();
   impl->onClick = std::move(onClick);
   impl->slots.reserve(rows.size());  // the signal handlers keep pointers into it
 
-  impl->indicator = app_indicator_new_with_path(kIndicatorId, iconName.c_str(),
-                                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconThemePath.c_str());
+  impl->indicator = app_indicator_new_with_path(kIndicatorId, kIconName,
+                                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconPlace.c_str());
   app_indicator_set_title(impl->indicator, tooltip.c_str());
   noFallbackOnWayland(impl->indicator);
 
