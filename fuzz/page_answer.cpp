@@ -2,9 +2,9 @@
 // against an encoder written here), the whole answer (key, data URL, link),
 // and the pick's JSON whose fields the window and the listen row read.
 #include <glib.h>
-#include <json-glib/json-glib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -29,22 +29,21 @@ std::string encodeBase64(std::string_view bytes) {
   return out;
 }
 
-// {"<name>": text} as a JSON generator writes it.
+// {"quote": 7, "<name>": text} as the page's JSON.stringify writes it: every
+// control character, quote and backslash escaped (json-glib's generator,
+// used here before, leaves U+001F bare, which JSON does not allow).
 std::string jsonWith(const char* name, const std::string& text) {
-  JsonBuilder* b = json_builder_new();
-  json_builder_begin_object(b);
-  json_builder_set_member_name(b, "quote");
-  json_builder_add_int_value(b, 7);
-  json_builder_set_member_name(b, name);
-  json_builder_add_string_value(b, text.c_str());
-  json_builder_end_object(b);
-  JsonNode* root = json_builder_get_root(b);
-  gchar* json = json_to_string(root, FALSE);
-  std::string out = json;
-  g_free(json);
-  json_node_unref(root);
-  g_object_unref(b);
-  return out;
+  std::string out = std::string("{\"quote\":7,\"") + name + "\":\"";
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"}";
 }
 
 }  // namespace

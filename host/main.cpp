@@ -26,6 +26,7 @@
 #include "core/server.h"
 #include "platform/autostart.h"
 #include "platform/data_folder.h"
+#include "platform/files.h"
 #include "platform/icons.h"
 #include "platform/instance.h"
 #include "platform/log.h"
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
   // After `selvary --show-again` started the program, the first page load
   // draws today's picture even when the one showing is current.
   auto forceFirst = std::make_shared<std::atomic<bool>>(showAgain);
-  page = PageHost::open(server.address(), ownFolder ? home() + "/webview" : std::string(), [cycle, forceFirst] {
+  page = PageHost::open(server.address(), ownFolder ? desktop::joinPath(home(), "webview") : std::string(), [cycle, forceFirst] {
     bool force = forceFirst->exchange(false);
     onTaskOfItsOwn([cycle, force] { force ? cycle->check(true) : cycle->ready(); });
   });

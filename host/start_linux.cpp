@@ -1,11 +1,10 @@
 // A start on a Linux desktop: commands on the command line, and, for
 // desktops that show no tray icon, the window, its notice and the commands
 // of later starts over the session bus.
-#include <optional>
-
 #include "app/commands/commands.h"
 #include "app/ui/quote_window.h"
 #include "app/ui/tray_notice.h"
+#include "app/ui/window_page.h"
 #include "core/own_files.h"
 #include "platform/open_link.h"
 #include "start.h"
@@ -15,22 +14,9 @@ namespace selvary {
 void takeCommandLine(int argc, char** argv) { runCommandLine(argc, argv); }
 
 void openDoors(const Doors& doors) {
-  const std::unique_ptr<PageHost>* page = doors.page;
   QuoteWindowOps windowOps;
   windowOps.today = [] { return todayIST(); };
-  windowOps.pick = [page](const std::string& date, std::function<void(const std::string&)> answer) {
-    if (!*page) return answer("");
-    (*page)->pick(date, [answer](const std::optional<std::string>& json) { answer(json.value_or("")); });
-  };
-  windowOps.render = [page](const std::string& date, int width, int height,
-                            std::function<void(const std::string&)> answer) {
-    if (!*page) return answer("");
-    (*page)->render(width, height, date, [answer](const RenderResult& r) { answer(r.ok() ? r.jpeg : ""); });
-  };
-  windowOps.ask = [page](const std::string& script, std::function<void(const std::string&)> answer) {
-    if (!*page) return answer("");
-    (*page)->ask(script, [answer](const std::optional<std::string>& json) { answer(json.value_or("")); });
-  };
+  useWindowPage(windowOps, *doors.page);
   std::shared_ptr<Cycle> cycle = doors.cycle;
   // Only a picture of the program's own: the state file may name anything.
   windowOps.picture = [cycle] {

@@ -25,7 +25,8 @@ add_library(selvary_app_windows STATIC
   ui/no_tray.cpp
   ui/quote_window.cpp
   ui/tray_menu.cpp
-  ui/tray_notice.cpp)
+  ui/tray_notice.cpp
+  ui/window_page.cpp)
 target_include_directories(selvary_app_windows PUBLIC ${CMAKE_SOURCE_DIR}/host)
 target_link_libraries(selvary_app_windows PUBLIC selvary_core selvary_platform_windows)
 target_compile_options(selvary_app_windows PRIVATE -Wall -Wextra)

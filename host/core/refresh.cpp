@@ -48,10 +48,6 @@ std::string Cycle::dataFolder() { return ops_.home ? ops_.home() : selvary::home
 
 std::time_t Cycle::clock() { return ops_.now ? ops_.now() : std::time(nullptr); }
 
-std::chrono::steady_clock::time_point Cycle::steadyClock() {
-  return ops_.steady ? ops_.steady() : std::chrono::steady_clock::now();
-}
-
 void Cycle::restore() {
   std::string folder = dataFolder();
   std::optional<Showing> showing = readState(folder);
@@ -92,32 +88,19 @@ void Cycle::check(bool force) {
   unsigned long long number = 0;
   {
     std::lock_guard lock(stateLock);
-    if (rendering_) {
-      // The render under way brings the picture, unless it hangs.
-      if (applying_ || steadyClock() - renderStarted_ < kRenderTimeout) return;
-      rendering_ = false;
-      ++renderNumber_;
-      fault("the page gave no answer to a render in " + std::to_string(kRenderTimeout.count()) +
-            " s; it is loaded again");
-    } else {
-      Layout monitors = layout();
-      date = todayIST(clock());
-      std::string key = layoutKey(date, monitors);
-      if (!force && key == lastKey_) return;
-      rendering_ = true;
-      number = ++renderNumber_;
-      renderStarted_ = steadyClock();
-      std::vector<Size> sizes = pageSizes(monitors);
-      // A screen without pixels is asked for all the same: the page answers.
-      if (sizes.empty()) sizes.push_back({monitors[0].width, monitors[0].height});
-      size = sizes[0];
-      pending_ = {std::move(monitors), date, std::move(key), std::move(sizes), {}, ""};
-    }
-  }
-  if (number == 0) {
-    // The loaded page's ready signal checks again.
-    if (ops_.reloadPage) ops_.reloadPage();
-    return;
+    // The render under way, or the pictures being applied, bring the picture.
+    if (rendering_) return;
+    Layout monitors = layout();
+    date = todayIST(clock());
+    std::string key = layoutKey(date, monitors);
+    if (!force && key == lastKey_) return;
+    rendering_ = true;
+    number = ++renderNumber_;
+    std::vector<Size> sizes = pageSizes(monitors);
+    // A screen without pixels is asked for all the same: the page answers.
+    if (sizes.empty()) sizes.push_back({monitors[0].width, monitors[0].height});
+    size = sizes[0];
+    pending_ = {std::move(monitors), date, std::move(key), std::move(sizes), {}, ""};
   }
   ops_.render(size.width, size.height, date, [this, number](const RenderResult& r) { finish(number, r); });
 }
@@ -150,7 +133,7 @@ void Cycle::finish(unsigned long long render, const RenderResult& result) {
   Pending done;
   {
     std::lock_guard lock(stateLock);
-    if (!rendering_ || render != renderNumber_) return;  // dropped as hung
+    if (!rendering_ || render != renderNumber_) return;
     if (!result.ok()) {
       rendering_ = false;  // every answer, good or bad, opens the cycle again
     } else {
@@ -160,14 +143,12 @@ void Cycle::finish(unsigned long long render, const RenderResult& result) {
       if (p.pages.size() == p.sizes.size()) {
         // Until the pictures are recorded, checks keep waiting for them as
         // they waited for the render.
-        applying_ = true;
         done = std::move(p);
         p = {};
       } else {
-        // The next size: the same render, timed afresh.
+        // The next size: the same render.
         next = p.sizes[p.pages.size()];
         date = p.date;
-        renderStarted_ = steadyClock();
       }
     }
   }
@@ -211,7 +192,6 @@ void Cycle::apply(Pending done) {
     for (const std::string& f : files) desktop::removeFile(f);
     {
       std::lock_guard lock(stateLock);
-      applying_ = false;
       rendering_ = false;
     }
     fault("could not write a picture in " + folder + ": " + error);
@@ -256,8 +236,8 @@ void Cycle::apply(Pending done) {
   if (!recorded) fault("could not write " + stateFile + ": " + error);
   {
     std::lock_guard lock(stateLock);
-    // No check starts a render while this one is applied, and the hang
-    // timeout spares it, so this answer is still the current one.
+    // No check starts a render while this one is applied, so this answer is
+    // still the current one.
     lastKey_ = done.key;
     lastFiles_ = files;
     lastLink_ = done.link;
@@ -272,7 +252,6 @@ void Cycle::apply(Pending done) {
   tidy(folder, keep);
   {
     std::lock_guard lock(stateLock);
-    applying_ = false;
     rendering_ = false;
   }
   if (applied.ok && recorded) {

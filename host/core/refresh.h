@@ -61,19 +61,19 @@ struct PictureSet {
   std::string spanned;
 };
 
-// Operations the cycle calls. Leave `now`, `steady` or `home` empty for the
-// real clocks and the real data folder, `log` or `notApplied` empty for none.
+// Operations the cycle calls. Leave `now` or `home` empty for the real clock
+// and the real data folder, `log` or `notApplied` empty for none.
 struct CycleOps {
   // Asks the page for a picture; must not wait for the page. `finished` is
-  // called once, later, from a thread that may wait (never the UI thread).
+  // called exactly once, later, from a thread that may wait (never the UI
+  // thread): with the picture, or with a failure when the page cannot give
+  // it in bounded time. The cycle keeps no watchdog of its own.
   std::function<void(int width, int height, const std::string& date,
                      std::function<void(const RenderResult&)> finished)>
       render;
   // Asks the page for the lecture link of a date's pick, without drawing;
   // `finished` as for render, with an empty text when there is none.
   std::function<void(const std::string& date, std::function<void(const std::string& link)> finished)> link;
-  // Loads the page again; a render under way is dropped.
-  std::function<void()> reloadPage;
   // Makes the file at the given full path the desktop wallpaper. Called
   // without any lock of the cycle held: it may wait for the UI thread, which
   // reads the cycle's state. It must come back in bounded time.
@@ -93,8 +93,6 @@ struct CycleOps {
   std::function<Applied(const PictureSet& pictures)> setWallpapers;
   // Current Unix time in seconds: names the day and the picture files.
   std::function<std::time_t()> now;
-  // A clock that only moves forward: times the render under way.
-  std::function<std::chrono::steady_clock::time_point()> steady;
   // The data folder (created on each call).
   std::function<std::string()> home;
   // Records a fault; called once per distinct fault until a picture is
@@ -111,10 +109,6 @@ struct CycleState {
   bool rendering = false;
 };
 
-// A render without an answer for this long counts as failed: something in
-// the page (a font or a photograph that never loads) hangs.
-inline constexpr std::chrono::seconds kRenderTimeout{180};
-
 class Cycle {
  public:
   explicit Cycle(CycleOps ops);
@@ -125,9 +119,8 @@ class Cycle {
   void restore();
 
   // Asks the page for a picture when the render key changed, or always when
-  // force is set; does nothing while a render is outstanding, unless it has
-  // gone unanswered for kRenderTimeout: then it is dropped and the page
-  // loaded again.
+  // force is set; does nothing while a render is outstanding (its answer,
+  // which always comes, opens the cycle again).
   void check(bool force);
 
   // The page's ready signal: a check, and when the picture showing is
@@ -162,7 +155,6 @@ class Cycle {
   // Removes the program's own files in the folder that `keep` does not name.
   void tidy(const std::string& folder, const std::vector<std::string>& keep);
   std::time_t clock();
-  std::chrono::steady_clock::time_point steadyClock();
 
   CycleOps ops_;
   std::mutex stateLock;
@@ -173,12 +165,9 @@ class Cycle {
   // what the state file says it shows).
   std::vector<std::string> shown_;
   bool rendering_ = false;
-  // A picture came and is being written and applied, outside the lock.
-  bool applying_ = false;
   Pending pending_;
-  // Numbers the renders, so an answer to one that was dropped is ignored.
+  // Numbers the renders: an answer counts only for the render under way.
   unsigned long long renderNumber_ = 0;
-  std::chrono::steady_clock::time_point renderStarted_{};
   // Guards logged_ alone, so a fault can be told while the state lock is free.
   std::mutex faultLock_;
   std::set<std::string> logged_;

@@ -1,9 +1,10 @@
 // The page host driven in a real WebKitGTK view (needs an X display; the make
 // target starts Xvfb): bindings and their promises, the start-up script of the
-// bridge, renders and the daily pick through the page host, a render that
-// never answers, dispatch order, the origin check, the recovery after the web
-// process dies, and the wallpaper set from the refresh cycle's threads. Pages
-// come from the content server over a real socket.
+// bridge, renders and the daily pick through the page host, the order in
+// which requests take their turn, a render that never answers (from the
+// window and from the refresh cycle), dispatch order, the origin check, the
+// recovery after the web process dies, and the wallpaper set from the refresh
+// cycle's threads. Pages come from the content server over a real socket.
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -11,8 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,9 +25,12 @@
 
 #include <unistd.h>
 
+#include "app/render/cycle_page.h"
 #include "app/render/page_host.h"
 #include "app/render/ui_wallpaper.h"
+#include "app/ui/window_page.h"
 #include "core/page_wire.h"
+#include "core/refresh.h"
 #include "core/server.h"
 #include "platform/ui_thread.h"
 #include "platform/webview.h"
@@ -55,7 +63,9 @@ constexpr std::string_view kBridgeData = "window.SV = {n: 1};";
 constexpr std::string_view kBridgeApp = R"js(
 window.render = async function (w, h, date) {
   if (date === 'reject') throw new Error('photo');
-  if (date === 'hang') return new Promise(function () {});  // a load that never ends
+  // A load that never ends: for one date, or for every render until the page
+  // is loaded again.
+  if (date === 'hang' || window.hangRenders) return new Promise(function () {});
   // A JPEG's opening markers, then the request.
   return 'data:image/jpeg;base64,' + btoa('\xFF\xD8\xFF' + w + 'x' + h + ' ' + date);
 };
@@ -83,7 +93,10 @@ class PageHostTest : public ::testing::Test {
   void openBridgePage(std::span<const TreeFile> tree = kBridgeTree) {
     server = std::make_unique<ContentServer>(tree);
     ASSERT_FALSE(server->start().has_value());
-    host = PageHost::open(server->address(), "", [this] { ++readies; });
+    host = PageHost::open(server->address(), "", [this] {
+      ++readies;
+      if (onReady) onReady();
+    });
     ASSERT_NE(host, nullptr);
   }
 
@@ -104,6 +117,7 @@ class PageHostTest : public ::testing::Test {
   std::unique_ptr<ContentServer> server;
   std::unique_ptr<PageHost> host;
   int readies = 0;
+  std::function<void()> onReady;
 };
 
 TEST_F(PageHostTest, ReadyOnceThenEveryRenderEndsInOneResult) {
@@ -214,37 +228,168 @@ TEST_F(PageHostTest, RenderBeforeAnyDocumentEndsInOneResult) {
 }
 
 // A render whose promise never settles (a font or photograph that never
-// loads) holds the page host until it is loaded again.
+// loads) holds the page until it is loaded again; what waits behind it then
+// takes its turn.
 TEST_F(PageHostTest, RenderThatNeverAnswersEndsWhenThePageIsLoadedAgain) {
   openBridgePage();
   ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
-  std::vector<RenderResult> hung;
+  std::vector<RenderResult> hung, behind;
   start(640, 480, "hang", hung);
+  start(640, 480, "2026-12-17", behind);
   spinFor(1000);
   EXPECT_TRUE(hung.empty());
-  // Meanwhile another request is turned away at once, not queued.
-  EXPECT_EQ(ask(640, 480, "2026-12-17").failure, "another render is under way");
+  EXPECT_TRUE(behind.empty());
 
   host->reload();
   ASSERT_EQ(hung.size(), 1u);
-  EXPECT_EQ(hung[0].failure, "the page was loaded again during the render");
-  ASSERT_TRUE(spinUntil([&] { return readies == 2; }));
-  EXPECT_EQ(ask(640, 480, "2026-12-17").key, "2026-12-17|640x480");
+  EXPECT_EQ(hung[0].failure, "the page was loaded again before it answered");
+  ASSERT_TRUE(spinUntil([&] { return !behind.empty(); }));
+  EXPECT_EQ(readies, 2);
+  EXPECT_EQ(behind[0].key, "2026-12-17|640x480");
+  spinFor(100);
   EXPECT_EQ(hung.size(), 1u);
+  EXPECT_EQ(behind.size(), 1u);
+}
+
+// One request on the page at a time, in the order asked; a request that gives
+// way waits behind every other, and only the newest of those waits.
+TEST_F(PageHostTest, RequestsTakeTurnsAndOnlyTheNewestThatGivesWayWaits) {
+  openBridgePage();
+  ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
+  std::vector<std::string> answers;
+  auto render = [&](const std::string& name, const std::string& date, Turn turn) {
+    host->render(
+        640, 480, date, [&answers, name](const RenderResult& r) { answers.push_back(name + " " + (r.ok() ? r.key : r.failure)); },
+        turn);
+  };
+  render("W0", "2026-12-10", Turn::givesWay);  // the page is free: drawn at once
+  render("W1", "2026-12-11", Turn::givesWay);
+  render("A", "2026-12-12", Turn::inOrder);
+  render("W2", "2026-12-13", Turn::givesWay);  // takes W1's place
+  host->pick("nolink", [&](const std::optional<std::string>& json) { answers.push_back("P " + json.value_or("none")); });
+  render("B", "2026-12-14", Turn::inOrder);
+  EXPECT_EQ(answers, std::vector<std::string>{"W1 a newer request took its place"});
+  ASSERT_TRUE(spinUntil([&] { return answers.size() == 6; }));
+  spinFor(300);
+  EXPECT_EQ(answers, (std::vector<std::string>{"W1 a newer request took its place", "W0 2026-12-10|640x480",
+                                               "A 2026-12-12|640x480", R"(P {"link":""})", "B 2026-12-14|640x480",
+                                               "W2 2026-12-13|640x480"}));
+}
+
+// What the refresh cycle did, recorded from the threads its answers come on.
+struct CycleRecord {
+  std::mutex lock;
+  std::vector<std::string> wallpapers;
+  std::vector<std::string> logged;
+  std::vector<std::string> seen(std::vector<std::string> CycleRecord::*list) {
+    std::lock_guard g(lock);
+    return this->*list;
+  }
+};
+
+// The refresh cycle as the program wires it to the page host, with stand-ins
+// for the desktop: a setter that records, a fixed screen, clock and data
+// folder. Its answers run on detached threads, as in the program, so a cycle
+// lives to the end of the test program.
+Cycle& wiredCycle(const std::unique_ptr<PageHost>& host, const std::shared_ptr<CycleRecord>& record) {
+  static std::deque<std::unique_ptr<Cycle>> cycles;
+  const std::string folder = std::string(SELVARY_TEST_HOMES) + "/page-host-" + std::to_string(getpid()) + "-" +
+                             std::to_string(cycles.size()) + "/Venrald Selvary";
+  std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
+  CycleOps ops;
+  usePage(ops, host);
+  ops.setWallpaper = [record](const std::string& path) {
+    std::lock_guard g(record->lock);
+    record->wallpapers.push_back(path);
+    return Applied{};
+  };
+  ops.screen = [] { return Screen{800, 600}; };
+  ops.now = [] { return std::time_t{1796083200}; };  // 2026-12-01 in India
+  ops.home = [folder] {
+    std::filesystem::create_directories(folder);
+    return folder;
+  };
+  ops.log = [record](const std::string& text) {
+    std::lock_guard g(record->lock);
+    record->logged.push_back(text);
+  };
+  cycles.push_back(std::make_unique<Cycle>(std::move(ops)));
+  return *cycles.back();
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+constexpr std::chrono::milliseconds kShortLimit{1500};
+
+// A past day's picture in the window never comes: it fails at its limit, the
+// page is loaded again, and the cycle's picture, asked for meanwhile, waited
+// behind it and comes.
+TEST_F(PageHostTest, WindowRenderThatNeverAnswersFailsAtItsLimitAndTheCyclesPictureFollows) {
+  openBridgePage();
+  host->limitRequests(kShortLimit, kShortLimit);
+  ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
+  auto record = std::make_shared<CycleRecord>();
+  Cycle& cycle = wiredCycle(host, record);
+  QuoteWindowOps window;
+  useWindowPage(window, host);
+
+  std::vector<std::string> drawn;
+  window.render("hang", 640, 480, [&](const std::string& jpeg) { drawn.push_back(jpeg); });
+  cycle.check(true);
+  ASSERT_TRUE(spinUntil([&] { return !record->seen(&CycleRecord::wallpapers).empty(); }));
+  EXPECT_EQ(drawn, std::vector<std::string>{""});  // failed, and before the cycle's picture
+  EXPECT_EQ(readies, 2);
+  std::vector<std::string> wallpapers = record->seen(&CycleRecord::wallpapers);
+  ASSERT_EQ(wallpapers.size(), 1u);
+  EXPECT_EQ(fileText(wallpapers[0]), "\xFF\xD8\xFF" "800x600 2026-12-01");
+  EXPECT_EQ(record->seen(&CycleRecord::logged), std::vector<std::string>{});
+}
+
+// The cycle's own render never comes: it fails at its limit with that reason,
+// the page is loaded again, and its ready signal brings the next picture.
+TEST_F(PageHostTest, CycleRenderThatNeverAnswersFailsAtItsLimitAndTheNextPictureComes) {
+  openBridgePage();
+  host->limitRequests(kShortLimit, kShortLimit);
+  ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
+  auto record = std::make_shared<CycleRecord>();
+  Cycle& cycle = wiredCycle(host, record);
+  std::vector<std::thread> tasks;
+  onReady = [&] { tasks.emplace_back([&cycle] { cycle.ready(); }); };
+  std::optional<PageAnswer> set;
+  host->ask("window.hangRenders = true", [&](const PageAnswer& a) { set = a; });
+  ASSERT_TRUE(spinUntil([&] { return set.has_value(); }));
+  EXPECT_EQ(set->json, "true");
+
+  cycle.check(false);
+  ASSERT_TRUE(spinUntil([&] { return !record->seen(&CycleRecord::wallpapers).empty(); }));
+  EXPECT_EQ(record->seen(&CycleRecord::logged),
+            std::vector<std::string>{"no picture was drawn: the page gave no answer within 1500 ms; it is loaded again"});
+  EXPECT_EQ(readies, 2);
+  EXPECT_EQ(fileText(record->seen(&CycleRecord::wallpapers)[0]), "\xFF\xD8\xFF" "800x600 2026-12-01");
+  for (std::thread& t : tasks) t.join();
 }
 
 TEST_F(PageHostTest, WebProcessDeathFailsTheRenderAndReloadsWithBridgeIntact) {
   openBridgePage();
   ASSERT_TRUE(spinUntil([&] { return readies == 1; }));
-  std::vector<RenderResult> cut;
+  std::vector<RenderResult> cut, behind;
   start(640, 480, "hang", cut);
+  start(640, 480, "2026-12-17", behind);
   spinFor(300);
   host->view().terminateWebProcess();
   ASSERT_TRUE(spinUntil([&] { return !cut.empty(); }));
-  EXPECT_EQ(cut[0].failure, "the web process ended during the render");
-  // The page comes back with its bindings and start-up script.
-  ASSERT_TRUE(spinUntil([&] { return readies == 2; }));
-  EXPECT_EQ(ask(640, 480, "2026-12-17").key, "2026-12-17|640x480");
+  EXPECT_EQ(cut[0].failure, "the web process ended before the page answered");
+  // The page comes back with its bindings and start-up script, and what
+  // waited is drawn there.
+  ASSERT_TRUE(spinUntil([&] { return !behind.empty(); }));
+  EXPECT_EQ(readies, 2);
+  EXPECT_EQ(behind[0].key, "2026-12-17|640x480");
+  EXPECT_EQ(ask(640, 480, "2026-12-18").key, "2026-12-18|640x480");
 }
 
 // The engine's processes below this one, found as a user would: by name in
@@ -305,19 +450,18 @@ TEST_F(PageHostTest, EngineGoesWhenIdleAndComesBackForTheNextRequest) {
   EXPECT_EQ(r.link, "https://talks.example/t/7#t=42");
   EXPECT_EQ(readies, 2);
 
-  // So does a pick, and a second request while the engine starts is turned
-  // away as before.
+  // So does a pick, and requests asked while the engine starts wait for it
+  // and share that start.
   ASSERT_TRUE(spinUntil([&] { return !host->holdsEngine(); }, 5000));
   std::optional<std::string> json;
   host->pick("nolink", [&](const std::optional<std::string>& j) { json = j.value_or("none"); });
   std::vector<RenderResult> first, second;
   start(1024, 768, "2026-12-19", first);
   start(1024, 768, "2026-12-20", second);
-  ASSERT_EQ(second.size(), 1u);
-  EXPECT_EQ(second[0].failure, "another render is under way");
-  ASSERT_TRUE(spinUntil([&] { return json.has_value() && !first.empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return json.has_value() && !first.empty() && !second.empty(); }));
   EXPECT_EQ(*json, R"({"link":""})");
   EXPECT_EQ(first[0].key, "2026-12-19|1024x768");
+  EXPECT_EQ(second[0].key, "2026-12-20|1024x768");
   EXPECT_EQ(readies, 3);
 }
 
@@ -339,7 +483,7 @@ TEST_F(PageHostTest, WebProcessDeathWhileIdleWaitsForTheNextRequest) {
   spinFor(300);
   host->view().terminateWebProcess();
   ASSERT_TRUE(spinUntil([&] { return !cut.empty(); }));
-  EXPECT_EQ(cut[0].failure, "the web process ended during the render");
+  EXPECT_EQ(cut[0].failure, "the web process ended before the page answered");
   EXPECT_TRUE(spinUntil([&] { return readies == 3; }));
 }
 

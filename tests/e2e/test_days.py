@@ -4,7 +4,8 @@ session bus. Keys go through the X server; Hear this quote opens that day's
 link through the user's default handler and Copy puts its text on the
 clipboard; the picture shown is that day's page, compared with the same day
 drawn by selvary-render. And `selvary --listen --date` through the running
-program and by itself, and the remove message's window icon.
+program and by itself, and the remove message's window icon; and "Show today's quote again" sent while
+the window pages through days, whose picture comes at once.
 
 The steps build on each other and run in the order of their names.
 """
@@ -15,6 +16,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from PIL import Image, ImageChops, ImageStat
@@ -34,6 +36,9 @@ SCREEN = (1920, 1080)
 DPI = 166
 LEAST_MODULE = 3
 RENDER_WAIT = 150
+# A forced picture waits at most for the window's picture on the page, never
+# for the minute ticker.
+SHOW_AGAIN_WAIT = 30
 # The window shows the page 560 px wide: the page of a 1186 x 667 wallpaper,
 # which lies at (313, 116) there, 560 x 395.
 PAGE_WALLPAPER = (1186, 667)
@@ -347,9 +352,41 @@ class Days(S.Steps):
               % (difference(picture, mine), difference(picture, other)))
         self.assertGreater(difference(picture, other), 3 * difference(picture, mine))
 
+    def test_4b_show_again_while_the_window_pages_brings_the_picture_at_once(self):
+        s = self.s
+        win = self.window()
+        before = s.showing()
+        paging = threading.Event()
+
+        def page():
+            # Back and forth: every key is a day whose picture is not drawn
+            # yet, so the window keeps asking the page for pictures.
+            for i in range(40):
+                if not paging.is_set():
+                    return
+                s.press(win, "Left" if i % 2 == 0 else "Right")
+                time.sleep(0.1)
+
+        paging.set()
+        pager = threading.Thread(target=page)
+        pager.start()
+        try:
+            time.sleep(0.5)
+            sent = time.monotonic()
+            self.assertEqual(s.run([s.installed, "--show-again"], timeout=30).returncode, 0)
+            S.wait_for("the picture shown again", lambda: s.showing() != before, SHOW_AGAIN_WAIT, 0.1)
+            print("\n  the picture came %.1f s after show-again, while the window paged" % (time.monotonic() - sent))
+        finally:
+            paging.clear()
+            pager.join()
+
     def test_5_the_listen_code_shows_large_for_a_phone(self):
         win = self.window()
         yesterday = day_before(self.today)
+        # To today, wherever the paging before left the window, and one day back.
+        for key in ("Right", "Right", "Right", "Left"):
+            self.s.press(win, key)
+        self.wait_tree("yesterday's page", self.showing_day(yesterday))
         for day, keys in ((yesterday, []), (self.today, ["Right"])):
             for key in keys:
                 self.s.press(win, key)

@@ -112,14 +112,12 @@ struct Desk {
   fs::path folder = tmp.path() / "Venrald Selvary";
   std::vector<Request> renders;
   std::vector<LinkRequest> links;
-  int reloads = 0;
   std::vector<std::string> wallpapers;
   Applied wallpaperAnswer;
   std::vector<std::string> notApplied;
   std::vector<std::string> logged;
   Screen size{1920, 1080};
   std::time_t now = kDay;
-  std::chrono::steady_clock::time_point steady{};
 
   CycleOps ops() {
     CycleOps o;
@@ -129,7 +127,6 @@ struct Desk {
     o.link = [this](const std::string& date, std::function<void(const std::string&)> f) {
       links.push_back({date, std::move(f)});
     };
-    o.reloadPage = [this] { ++reloads; };
     o.setWallpaper = [this](const std::string& p) {
       wallpapers.push_back(p);
       return wallpaperAnswer;
@@ -137,7 +134,6 @@ struct Desk {
     o.notApplied = [this](const std::string& p, const std::string& why) { notApplied.push_back(p + " " + why); };
     o.screen = [this] { return size; };
     o.now = [this] { return now; };
-    o.steady = [this] { return steady; };
     o.home = [this] {
       std::error_code ignored;
       fs::create_directories(folder, ignored);
@@ -366,39 +362,33 @@ TEST_F(CycleTest, FailedRenderOrWriteKeepsTheLastPictureLogsOnceAndRetries) {
   }
 }
 
-TEST_F(CycleTest, RenderWithoutAnAnswerIsDroppedAndThePageLoadedAgain) {
+// The cycle has no watchdog of its own: the page host answers every render,
+// at the latest when its time limit passes. Until then nothing is dropped or
+// asked again, however long it takes.
+TEST_F(CycleTest, AnOutstandingRenderHoldsTheCycleUntilItsAnswerComes) {
   cycle.check(false);
-  desk.steady += kRenderTimeout - std::chrono::seconds(1);
-  cycle.check(true);  // "show again" while the render is still young: dropped
+  for (int tick = 0; tick < 300; ++tick) {
+    desk.now += 60;
+    cycle.check(tick % 10 == 0);  // "show again" now and then
+  }
   EXPECT_EQ(desk.renders.size(), 1u);
-  EXPECT_EQ(desk.reloads, 0);
   EXPECT_TRUE(cycle.state().rendering);
 
-  desk.steady += std::chrono::seconds(1);
-  cycle.check(false);
-  EXPECT_EQ(desk.reloads, 1);
+  desk.renders[0].finished(RenderResult::failed("the page gave no answer within 180 s; it is loaded again"));
   EXPECT_FALSE(cycle.state().rendering);
   ASSERT_EQ(desk.logged.size(), 1u);
-  EXPECT_NE(desk.logged[0].find("no answer"), std::string::npos) << desk.logged[0];
+  EXPECT_EQ(desk.logged[0], "no picture was drawn: the page gave no answer within 180 s; it is loaded again");
 
-  // The loaded page's ready signal draws; an answer to the dropped render,
-  // should it still come, is not taken for the new one's.
+  // The page's next ready signal (or tick) draws; a second answer to the
+  // first render, should one ever come, is not taken for the new one's.
   cycle.ready();
   ASSERT_EQ(desk.renders.size(), 2u);
   desk.renders[0].finished(picture(desk.key(), "late"));
   EXPECT_TRUE(desk.wallpapers.empty());
   EXPECT_TRUE(cycle.state().rendering);
   desk.answer(picture(desk.key(), "fresh"));
-  EXPECT_EQ(desk.wallpapers, std::vector<std::string>{desk.picture(kDay)});
-  EXPECT_EQ(readFile(desk.picture(kDay)), jpeg("fresh"));
-
-  // A later hang is logged again only if it is news since that picture.
-  desk.now += 60;
-  cycle.check(true);
-  desk.steady += kRenderTimeout;
-  cycle.check(false);
-  EXPECT_EQ(desk.reloads, 2);
-  EXPECT_EQ(desk.logged.size(), 2u);
+  EXPECT_EQ(desk.wallpapers, std::vector<std::string>{desk.picture(desk.now)});
+  EXPECT_EQ(readFile(desk.picture(desk.now)), jpeg("fresh"));
 }
 
 TEST_F(CycleTest, ReadySignalAsksForTheLinkOnlyWhenTodaysPictureShows) {
@@ -857,28 +847,6 @@ TEST(CycleThreads, SetterThatWaitsForTheUiThreadNeverFreezesIt) {
   EXPECT_EQ(desk.renders.size(), static_cast<std::size_t>(kRounds));
   EXPECT_EQ(c.state().lastFile, desk.picture(kDay + 60 * kRounds));
   EXPECT_FALSE(c.state().rendering);
-}
-
-// A setter that takes longer than a render may: the hang timeout never drops
-// a picture that is being applied.
-TEST(CycleThreads, SlowSetterIsNotTakenForAHungRender) {
-  Desk desk;
-  CycleOps ops = desk.ops();
-  Cycle* cycle = nullptr;
-  ops.setWallpaper = [&](const std::string& path) {
-    desk.wallpapers.push_back(path);
-    desk.steady += kRenderTimeout + std::chrono::seconds(1);
-    cycle->check(false);
-    return Applied{};
-  };
-  Cycle c(ops);
-  cycle = &c;
-  c.check(false);
-  desk.answer(picture(desk.key(), "slow"));
-  EXPECT_EQ(desk.reloads, 0);
-  EXPECT_EQ(desk.renders.size(), 1u);
-  EXPECT_EQ(c.state().lastFile, desk.picture(kDay));
-  EXPECT_TRUE(desk.logged.empty());
 }
 
 TEST(TodayIST, ChangesAtMidnightInIndia) {

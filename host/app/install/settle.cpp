@@ -1,5 +1,6 @@
 #include "app/install/settle.h"
 
+#include "platform/files.h"
 #include "platform/installed.h"
 
 namespace selvary {

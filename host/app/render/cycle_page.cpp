@@ -29,21 +29,18 @@ void usePage(CycleOps& ops, const std::unique_ptr<PageHost>& page) {
       }
       // The cycle draws a page per pixel size; the first monitor of that
       // size that knows its physical size lends it to the listen code.
-      (*host)->render(width, height, date, handOver, physicalSizeFor(desktop::monitors(), width, height));
+      (*host)->render(width, height, date, handOver, Turn::inOrder,
+                      physicalSizeFor(desktop::monitors(), width, height));
     });
   };
   ops.link = [host](const std::string& date, std::function<void(const std::string&)> finished) {
     desktop::dispatch([host, date, finished = std::move(finished)] {
-      if (!*host) return;
-      (*host)->pick(date, [finished](const std::optional<std::string>& json) {
-        std::string link = json ? linkOfPick(*json) : "";
-        onTaskOfItsOwn([finished, link] { finished(link); });
-      });
-    });
-  };
-  ops.reloadPage = [host] {
-    desktop::dispatch([host] {
-      if (*host) (*host)->reload();
+      auto handOver = [finished](const std::string& link) { onTaskOfItsOwn([finished, link] { finished(link); }); };
+      if (!*host) {
+        handOver("");
+        return;
+      }
+      (*host)->pick(date, [handOver](const std::optional<std::string>& json) { handOver(json ? linkOfPick(*json) : ""); });
     });
   };
 }

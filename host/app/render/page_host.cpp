@@ -1,30 +1,57 @@
 #include "app/render/page_host.h"
 
-#include <glib.h>
-#include <json-glib/json-glib.h>
-#include <malloc.h>
-
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <utility>
 #include <vector>
 
 #include "app/render/bridge.h"
 #include "app/render/render_options.h"
+#include "core/json_read.h"
+#include "platform/memory.h"
+#include "platform/ui_thread.h"
 
 namespace selvary {
 
 namespace {
 
+using std::chrono::milliseconds;
+
 constexpr const char* kRefused = "the page could not take the request (it is not loaded)";
-constexpr const char* kProcessGone = "the web process ended during the render";
-constexpr const char* kReloaded = "the page was loaded again during the render";
-constexpr const char* kBusy = "another render is under way";
+constexpr const char* kThrew = "the page could not answer (the script failed)";
+constexpr const char* kProcessGone = "the web process ended before the page answered";
+constexpr const char* kReloaded = "the page was loaded again before it answered";
+constexpr const char* kSuperseded = "a newer request took its place";
 constexpr const char* kNoEngine = "the web view could not be made again";
 
 // Requests wait this long for a starting page's ready signal; after a load
 // that brought none (a broken page), only a moment more, then they go to the
 // page as it is and fail there with their own reason.
-constexpr guint kReadyLimitMs = 60'000;
-constexpr guint kReadyAfterLoadMs = 1'500;
+constexpr milliseconds kReadyLimit{60'000};
+constexpr milliseconds kReadyAfterLoad{1'500};
+
+std::string noAnswerWithin(milliseconds limit) {
+  std::string span = limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
+                                                : std::to_string(limit.count()) + " ms";
+  return "the page gave no answer within " + span + "; it is loaded again";
+}
+
+// One request to the page: a render (answered through svDone) or a question
+// (answered by the evaluation itself).
+struct Request {
+  unsigned long long number = 0;
+  std::string script;
+  std::string key;  // a render's: the key its answer must carry
+  milliseconds limit{};
+  PageHost::Finished rendered;
+  PageHost::Answered answered;
+
+  void fail(const std::string& reason) {
+    if (rendered) rendered(RenderResult::failed(reason));
+    else answered({"", reason});
+  }
+};
 
 }  // namespace
 
@@ -39,32 +66,23 @@ struct PageHost::State {
   // The web process ended while nothing was asked of it; the view is let go
   // (or its page loaded again by the next request).
   bool lost = false;
-  // The render under way: its number, the key it must answer with and who
-  // waits for it. One at a time: svDone carries no request number. While the
-  // page starts, its script waits in `waitingScript`.
-  unsigned long long number = 0;
-  std::string expectedKey;
-  Finished finished;
-  std::string waitingScript;
-  // Picks and other questions (their scripts) that wait for the page, and
-  // those sent and not yet answered.
-  std::vector<std::pair<std::string, std::function<void(const std::optional<std::string>&)>>> waitingPicks;
-  int picksOut = 0;
+  // The host is gone; nothing more goes to the page.
+  bool closed = false;
+  // One request on the page at a time: svDone carries no request number.
+  std::optional<Request> current;
+  std::deque<Request> waiting;
+  // The one request that gives way, if any.
+  std::optional<Request> yielding;
+  unsigned long long lastNumber = 0;
+  milliseconds renderLimit = kRenderTimeout;
+  milliseconds askLimit = kAskTimeout;
   std::function<void(const std::string&, const std::string&, const std::string&)> observer;
-  std::chrono::milliseconds releaseAfter{0};
-  guint readyTimer = 0;
-  guint idleTimer = 0;
+  milliseconds releaseAfter{0};
+  desktop::TimerId readyTimer = 0;
+  desktop::TimerId idleTimer = 0;
+  desktop::TimerId limitTimer = 0;
 
-  // Hands the outcome to the render under way, if it is still `render`.
-  void settle(unsigned long long render, const RenderResult& result) {
-    if (!finished || render != number) return;
-    Finished f = std::move(finished);
-    finished = nullptr;
-    waitingScript.clear();
-    f(result);
-  }
-
-  bool busy() const { return finished || picksOut > 0 || !waitingPicks.empty(); }
+  bool busy() const { return current || !waiting.empty() || yielding; }
 };
 
 namespace {
@@ -72,79 +90,101 @@ namespace {
 using StatePtr = std::shared_ptr<PageHost::State>;
 using Step = void (*)(const StatePtr&);
 
-void armIdle(const StatePtr& s);
-
-void stopTimer(guint& id) {
-  if (id) g_source_remove(id);
+void stopTimer(desktop::TimerId& id) {
+  desktop::cancelTimer(id);
   id = 0;
 }
 
-// A one-shot GLib timer that holds the state weakly; `step` clears its id.
-guint after(guint ms, const StatePtr& s, Step step) {
-  struct Box {
-    std::weak_ptr<PageHost::State> weak;
-    Step step;
-  };
-  return g_timeout_add_full(
-      G_PRIORITY_DEFAULT, ms,
-      [](gpointer data) -> gboolean {
-        auto* box = static_cast<Box*>(data);
-        if (auto st = box->weak.lock()) box->step(st);
-        return G_SOURCE_REMOVE;
-      },
-      new Box{s, step}, [](gpointer data) { delete static_cast<Box*>(data); });
-}
-
-void endRender(const StatePtr& s, unsigned long long number, const RenderResult& result) {
-  s->settle(number, result);
-  armIdle(s);
-}
-
-void sendRender(const StatePtr& s) {
-  std::string script = std::move(s->waitingScript);
-  s->waitingScript.clear();
+// A one-shot timer that holds the state weakly; `step` clears its id.
+desktop::TimerId after(milliseconds delay, const StatePtr& s, Step step) {
   std::weak_ptr<PageHost::State> weak = s;
-  unsigned long long number = s->number;
-  s->view->evaluate(script, [weak, number](const desktop::WebView::EvalResult& r) {
-    // svRun returns a promise, which does not cross: only a throw (no svRun
-    // in the document, while a page loads) means no answer will come.
-    if (auto st = weak.lock(); st && r.threw) endRender(st, number, RenderResult::failed(kRefused));
+  return desktop::runAfter(delay, [weak, step] {
+    if (auto st = weak.lock()) step(st);
   });
 }
 
-void sendPick(const StatePtr& s, const std::string& script,
-              std::function<void(const std::optional<std::string>&)> finished) {
-  ++s->picksOut;
-  std::weak_ptr<PageHost::State> weak = s;
-  s->view->evaluate(script, [weak, finished = std::move(finished)](const desktop::WebView::EvalResult& r) {
-    auto st = weak.lock();
-    if (st) --st->picksOut;
-    finished(r.threw ? std::nullopt : std::optional<std::string>(r.json));
-    if (st) armIdle(st);
-  });
+void armIdle(const StatePtr& s);
+void loadAgain(const StatePtr& s);
+void onIdle(const StatePtr& s);
+
+// Takes the request on the page off it, if it is still request `number` (any
+// when zero): its answer came or it failed.
+std::optional<Request> takeCurrent(const StatePtr& s, unsigned long long number = 0) {
+  if (!s->current || (number != 0 && s->current->number != number)) return std::nullopt;
+  stopTimer(s->limitTimer);
+  std::optional<Request> r = std::move(s->current);
+  s->current.reset();
+  return r;
 }
 
-// Sends what waited for the page, once it answers.
-void flush(const StatePtr& s) {
-  if (!s->view || !s->answering) return;
-  if (s->finished && !s->waitingScript.empty()) sendRender(s);
-  auto picks = std::move(s->waitingPicks);
-  s->waitingPicks.clear();
-  for (auto& [script, finished] : picks) sendPick(s, script, std::move(finished));
+void onLimit(const StatePtr& s, unsigned long long number) {
+  s->limitTimer = 0;
+  std::optional<Request> r = takeCurrent(s, number);
+  if (!r) return;
+  // Whatever hangs in the page hangs for every later request too.
+  loadAgain(s);
+  r->fail(noAnswerWithin(r->limit));
+}
+
+void next(const StatePtr& s);
+
+void finishRender(const StatePtr& s, unsigned long long number, const RenderResult& result) {
+  std::optional<Request> r = takeCurrent(s, number);
+  if (!r) return;
+  r->rendered(result);
+  next(s);
+}
+
+void finishAsk(const StatePtr& s, unsigned long long number, const PageAnswer& answer) {
+  std::optional<Request> r = takeCurrent(s, number);
+  if (!r) return;
+  r->answered(answer);
+  next(s);
+}
+
+// Sends the next request to the page when it answers and holds none.
+void next(const StatePtr& s) {
+  if (s->closed || !s->view || !s->answering || s->current) return;
+  if (!s->waiting.empty()) {
+    s->current = std::move(s->waiting.front());
+    s->waiting.pop_front();
+  } else if (s->yielding) {
+    s->current = std::move(s->yielding);
+    s->yielding.reset();
+  } else {
+    armIdle(s);
+    return;
+  }
+  Request& r = *s->current;
+  const unsigned long long number = r.number;
+  std::weak_ptr<PageHost::State> weak = s;
+  s->limitTimer = desktop::runAfter(r.limit, [weak, number] {
+    if (auto st = weak.lock()) onLimit(st, number);
+  });
+  if (r.rendered) {
+    s->view->evaluate(r.script, [weak, number](const desktop::WebView::EvalResult& e) {
+      // svRun returns a promise, which does not cross: only a throw (no svRun
+      // in the document, while a page loads) means no answer will come.
+      if (auto st = weak.lock(); st && e.threw) finishRender(st, number, RenderResult::failed(kRefused));
+    });
+  } else {
+    s->view->evaluate(r.script, [weak, number](const desktop::WebView::EvalResult& e) {
+      if (auto st = weak.lock()) finishAsk(st, number, e.threw ? PageAnswer{"", kThrew} : PageAnswer{e.json, ""});
+    });
+  }
 }
 
 void onReadyLimit(const StatePtr& s) {
   s->readyTimer = 0;
   if (!s->view || s->answering) return;
   s->answering = true;
-  flush(s);
-  armIdle(s);
+  next(s);
 }
 
 void onReady(const StatePtr& s) {
   stopTimer(s->readyTimer);
   s->answering = true;
-  flush(s);
+  next(s);
   if (s->ready) s->ready();
   armIdle(s);
 }
@@ -154,11 +194,8 @@ void awaitReady(const StatePtr& s) {
   s->answering = false;
   stopTimer(s->idleTimer);
   stopTimer(s->readyTimer);
-  s->readyTimer = after(kReadyLimitMs, s, onReadyLimit);
+  s->readyTimer = after(kReadyLimit, s, onReadyLimit);
 }
-
-void loadAgain(const StatePtr& s);
-void onIdle(const StatePtr& s);
 
 bool startEngine(const StatePtr& s) {
   desktop::WebViewSettings settings;
@@ -173,7 +210,9 @@ bool startEngine(const StatePtr& s) {
     auto st = weak.lock();
     if (!st) return std::string();
     if (st->observer) st->observer(a[0], a[1], a[2]);
-    if (st->finished) endRender(st, st->number, readAnswer(st->expectedKey, a[0], a[1], a[2]));
+    if (st->current && st->current->rendered) {
+      finishRender(st, st->current->number, readAnswer(st->current->key, a[0], a[1], a[2]));
+    }
     return std::string();
   });
   view.bind("svReady", 0, [weak](const std::vector<std::string>&) {
@@ -188,35 +227,39 @@ bool startEngine(const StatePtr& s) {
     if (!st || st->answering) return;
     // A page that loaded without a ready signal gets a moment more.
     stopTimer(st->readyTimer);
-    st->readyTimer = after(kReadyAfterLoadMs, st, onReadyLimit);
+    st->readyTimer = after(kReadyAfterLoad, st, onReadyLimit);
   });
   view.onProcessGone([weak] {
     auto st = weak.lock();
     if (!st) return;
     bool wanted = st->busy() || !st->answering;
-    st->settle(st->number, RenderResult::failed(kProcessGone));
+    std::optional<Request> cut = takeCurrent(st);
     if (wanted || st->releaseAfter.count() == 0) {
       loadAgain(st);
-      return;
+    } else {
+      // Gone while nothing was asked of it: the rest of the engine goes too
+      // (not from within its own signal), and the next request brings it back.
+      st->answering = false;
+      st->lost = true;
+      stopTimer(st->idleTimer);
+      st->idleTimer = after(milliseconds(0), st, onIdle);
     }
-    // Gone while nothing was asked of it: the rest of the engine goes too
-    // (not from within its own signal), and the next request brings it back.
-    st->answering = false;
-    st->lost = true;
-    stopTimer(st->idleTimer);
-    st->idleTimer = after(0, st, onIdle);
+    if (cut) cut->fail(kProcessGone);
   });
   awaitReady(s);
   view.navigate(pageAddress(s->serverAddress));
   return true;
 }
 
-// Fails everything that waits for the page.
-void failWaiting(const StatePtr& s, const char* reason) {
-  s->settle(s->number, RenderResult::failed(reason));
-  auto picks = std::move(s->waitingPicks);
-  s->waitingPicks.clear();
-  for (auto& [script, finished] : picks) finished(std::nullopt);
+// Fails every request: there is no page to take them.
+void failAll(const StatePtr& s, const char* reason) {
+  std::vector<Request> all;
+  if (auto r = takeCurrent(s)) all.push_back(std::move(*r));
+  for (Request& r : s->waiting) all.push_back(std::move(r));
+  s->waiting.clear();
+  if (s->yielding) all.push_back(std::move(*s->yielding));
+  s->yielding.reset();
+  for (Request& r : all) r.fail(reason);
 }
 
 bool haveEngine(const StatePtr& s) {
@@ -224,7 +267,7 @@ bool haveEngine(const StatePtr& s) {
   if (s->view && s->lost) loadAgain(s);
   if (s->view) return true;
   if (startEngine(s)) return true;
-  failWaiting(s, kNoEngine);
+  failAll(s, kNoEngine);
   return false;
 }
 
@@ -244,7 +287,7 @@ void release(const StatePtr& s) {
   s->answering = false;
   s->lost = false;
   // The engine's objects freed: hand their pages back to the system.
-  malloc_trim(0);
+  desktop::returnFreedMemory();
 }
 
 void onIdle(const StatePtr& s) {
@@ -255,7 +298,19 @@ void onIdle(const StatePtr& s) {
 void armIdle(const StatePtr& s) {
   stopTimer(s->idleTimer);
   if (s->releaseAfter.count() <= 0 || !s->view || !s->answering || s->busy()) return;
-  s->idleTimer = after(static_cast<guint>(s->releaseAfter.count()), s, onIdle);
+  s->idleTimer = after(s->releaseAfter, s, onIdle);
+}
+
+void enqueue(const StatePtr& s, Request r, Turn turn) {
+  r.number = ++s->lastNumber;
+  if (turn == Turn::inOrder) {
+    s->waiting.push_back(std::move(r));
+  } else {
+    std::optional<Request> replaced = std::move(s->yielding);
+    s->yielding = std::move(r);
+    if (replaced) replaced->fail(kSuperseded);
+  }
+  if (haveEngine(s)) next(s);
 }
 
 }  // namespace
@@ -273,14 +328,19 @@ std::unique_ptr<PageHost> PageHost::open(const std::string& serverAddress, const
 PageHost::PageHost(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 PageHost::~PageHost() {
+  state_->closed = true;
   stopTimer(state_->readyTimer);
   stopTimer(state_->idleTimer);
+  stopTimer(state_->limitTimer);
 }
 
 desktop::WebView& PageHost::view() {
   // Only a missing engine is started: a look at the live view keeps the
   // idle timer running.
-  if ((!state_->view || state_->lost) && !haveEngine(state_)) g_error("the web view could not be made again");
+  if ((!state_->view || state_->lost) && !haveEngine(state_)) {
+    std::fprintf(stderr, "selvary: %s\n", kNoEngine);
+    std::abort();
+  }
   return *state_->view;
 }
 
@@ -291,27 +351,33 @@ void PageHost::releaseWhenIdle(std::chrono::milliseconds idle) {
   armIdle(state_);
 }
 
-void PageHost::render(int width, int height, const std::string& date, Finished finished,
+void PageHost::limitRequests(std::chrono::milliseconds render, std::chrono::milliseconds ask) {
+  state_->renderLimit = render;
+  state_->askLimit = ask;
+}
+
+void PageHost::render(int width, int height, const std::string& date, Finished finished, Turn turn,
                       const std::optional<PhysicalSize>& physical) {
-  if (state_->finished) {
-    finished(RenderResult::failed(kBusy));
-    return;
-  }
-  ++state_->number;
-  state_->expectedKey = renderKey(date, width, height);
-  state_->finished = std::move(finished);
-  state_->waitingScript = runScript(width, height, date, physical);
-  if (haveEngine(state_)) flush(state_);
+  Request r;
+  r.script = runScript(width, height, date, physical);
+  r.key = renderKey(date, width, height);
+  r.limit = state_->renderLimit;
+  r.rendered = std::move(finished);
+  enqueue(state_, std::move(r), turn);
+}
+
+void PageHost::ask(const std::string& expression, Answered answered) {
+  Request r;
+  r.script = expression;
+  r.limit = state_->askLimit;
+  r.answered = std::move(answered);
+  enqueue(state_, std::move(r), Turn::inOrder);
 }
 
 void PageHost::pick(const std::string& date, std::function<void(const std::optional<std::string>& json)> finished) {
-  ask("window.pick(" + jsonString(date) + ")", std::move(finished));
-}
-
-void PageHost::ask(const std::string& expression,
-                   std::function<void(const std::optional<std::string>& json)> finished) {
-  state_->waitingPicks.emplace_back(expression, std::move(finished));
-  if (haveEngine(state_)) flush(state_);
+  ask("window.pick(" + jsonString(date) + ")", [finished = std::move(finished)](const PageAnswer& a) {
+    finished(a.ok() ? std::optional<std::string>(a.json) : std::nullopt);
+  });
 }
 
 void PageHost::observeAnswers(
@@ -320,25 +386,12 @@ void PageHost::observeAnswers(
 }
 
 void PageHost::reload() {
-  state_->settle(state_->number, RenderResult::failed(kReloaded));
+  std::optional<Request> cut = takeCurrent(state_);
   loadAgain(state_);
+  if (cut) cut->fail(kReloaded);
 }
 
-std::string pickField(const std::string& json, const char* name) {
-  std::string text;
-  JsonParser* parser = json_parser_new();
-  if (json_parser_load_from_data(parser, json.data(), static_cast<gssize>(json.size()), nullptr)) {
-    JsonNode* root = json_parser_get_root(parser);
-    if (root && JSON_NODE_HOLDS_OBJECT(root)) {
-      JsonNode* value = json_object_get_member(json_node_get_object(root), name);
-      if (value && JSON_NODE_HOLDS_VALUE(value) && json_node_get_value_type(value) == G_TYPE_STRING) {
-        text = json_node_get_string(value);
-      }
-    }
-  }
-  g_object_unref(parser);
-  return text;
-}
+std::string pickField(const std::string& json, const char* name) { return jsonTextMember(json, name); }
 
 std::string linkOfPick(const std::string& json) { return pickField(json, "link"); }
 

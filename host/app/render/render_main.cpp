@@ -3,8 +3,6 @@
 // files and exits. For previewing a content pack and for tests and benchmarks.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <map>
 #include <string>
@@ -16,6 +14,7 @@
 #include "core/page_wire.h"
 #include "core/refresh.h"
 #include "core/server.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/start.h"
 #include "platform/ui_thread.h"
@@ -35,15 +34,11 @@ constexpr std::chrono::seconds kRenderLimit{300};
   desktop::endProcess(1);
 }
 
-// A file that could not be written whole is deleted.
+// Written beside its name and renamed over it: a file that could not be
+// written whole never takes the name.
 bool writeFile(const std::string& path, const std::string& bytes) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) return true;
-  }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return false;
+  std::string ignored;
+  return desktop::replaceFile(path, bytes, ignored);
 }
 
 class Renderer {
@@ -75,7 +70,8 @@ class Renderer {
     timer_ = desktop::runAfter(kRenderLimit, [] { fail("the render did not finish"); });
     if (req_.timings) page_->view().eval("globalThis.renderTimings = {};");
     started_ = Clock::now();
-    page_->render(job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); }, job.physical);
+    page_->render(
+        job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); }, Turn::inOrder, job.physical);
   }
 
   void onDone(const RenderResult& r) {

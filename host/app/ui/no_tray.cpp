@@ -1,7 +1,6 @@
 // The notice's timer and its real operations: the tray, a marker file in the
 // runtime folder and the desktop's notification service.
 #include <cstdlib>
-#include <fstream>
 
 #include "app/ui/tray_notice.h"
 #include "platform/files.h"
@@ -31,8 +30,9 @@ NoticeOutcome tryNotice(const Later& later) {
   ops.trayShown = [&] { return later.tray->shown(); };
   ops.sentBefore = [&] { return !marker.empty() && desktop::fileExists(marker); };
   ops.noteSent = [&] {
-    // An empty file in the user's own runtime folder: only its name counts.
-    if (!marker.empty()) std::ofstream(marker, std::ios::binary);
+    // Only its name counts.
+    std::string ignored;
+    if (!marker.empty()) desktop::replaceFile(marker, "", ignored);
   };
   ops.notify = [](const std::string& summary, const std::string& body, const std::string& button,
                   std::function<void()> onButton) {

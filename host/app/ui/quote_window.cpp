@@ -158,13 +158,14 @@ void QuoteWindow::update() {
     c.pictureName = kPastPictureName + dayHeading(date);
     if (drawnDate_ == date) {
       c.pictureJpeg = drawnJpeg_;
-    } else if (!drawing_) {
-      drawing_ = true;
+    } else if (drawingDate_ != date) {
+      // A day paged past before its picture came is replaced in the page
+      // host's queue by this one; its answer then finds another date here.
+      drawingDate_ = date;
       PixelSize size = wallpaperSizeFor(window_->pictureWidth());
       ops_.render(date, size.width, size.height, [this, date](const std::string& jpeg) {
-        drawing_ = false;
-        // A failed drawing (the page was busy with the desktop's picture) is
-        // asked again on the next tick.
+        if (drawingDate_ == date) drawingDate_.clear();
+        // A failed drawing is asked again on the next refresh.
         if (jpeg.empty()) return;
         drawnDate_ = date;
         drawnJpeg_ = jpeg;

@@ -47,7 +47,8 @@ struct QuoteWindowOps {
   // `answer` on the UI thread; an empty text when there is none.
   std::function<void(const std::string& date, std::function<void(const std::string& json)> answer)> pick;
   // The wallpaper of `date` drawn at width x height as JPEG bytes, handed to
-  // `answer` on the UI thread; empty when none was drawn.
+  // `answer` on the UI thread; empty when none was drawn. A later call may
+  // replace one that has not been drawn yet, which is then answered empty.
   std::function<void(const std::string& date, int width, int height, std::function<void(const std::string& jpeg)> answer)>
       render;
   // The page's answer, as JSON, to a call of its own (a script expression
@@ -89,7 +90,8 @@ class QuoteWindow {
   std::string drawnDate_;
   std::string drawnJpeg_;
   bool picking_ = false;
-  bool drawing_ = false;
+  // The past day whose picture was asked for and has not come; empty: none.
+  std::string drawingDate_;
   // The listen code shows in place of the page; the last one that came back
   // and the page's call it answered (day, least module, room).
   bool scanning_ = false;
