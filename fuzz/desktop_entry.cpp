@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/tray_menu.h"
 #include "platform/linux/autostart_entry.h"
 #include "platform/linux/menu_entry.h"
 #include "check.h"
@@ -119,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(readString(autostart, "Desktop Entry", "Icon") == path + ".png", "Icon is not the path");
   g_key_file_free(autostart);
 
-  GKeyFile* menu = load(selvary::menuEntry(path));
+  GKeyFile* menu = load(selvary::menuEntry(path, selvary::launcherActions()));
   std::vector<std::string> words = launchWords(menu, "Desktop Entry", "Exec");
   FUZZ_CHECK(words.size() > 2 && words[0] == "env" && words[1] == "SELVARY_FROM_MENU=1", "menu Exec sets no mark");
   words.erase(words.begin(), words.begin() + 2);

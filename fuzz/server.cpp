@@ -1,13 +1,16 @@
 // The content server's request handling, fed raw bytes as one HTTP request
 // over an in-memory stream: the library reads the request as it does from a
 // socket and hands it to the same answering code the server uses. Every
-// answer must be well formed and carry exactly the bytes it claims.
+// answer must be well formed, carry exactly the bytes it claims, and be the
+// file the path names (or a part of it), a redirect to a folder, or 404.
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,16 +41,95 @@ const std::vector<TreeFile>& tree() {
   return files;
 }
 
-const TreeFile* fileOfSize(std::size_t size) {
+const TreeFile* fileNamed(std::string_view name) {
   for (const TreeFile& f : tree())
-    if (f.data.size() == size) return &f;
+    if (f.name == name) return &f;
   return nullptr;
 }
 
-bool isTreeFile(std::string_view body) {
+bool isFolder(std::string_view name) {
+  if (name.empty()) return true;
   for (const TreeFile& f : tree())
-    if (f.data == body) return true;
+    if (f.name.size() > name.size() && f.name.compare(0, name.size(), name) == 0 && f.name[name.size()] == '/')
+      return true;
   return false;
+}
+
+// The method as the library reads it from the request line: the first line,
+// without a NUL, ending in CR LF, no longer than the library's limit, split at spaces with tabs and spaces trimmed off each
+// piece and empty pieces dropped; the first piece is the method. The library
+// sets the method before it checks the rest of the line, so a HEAD request
+// that it turns away as malformed is still answered without a body.
+constexpr std::size_t kRequestLineLimit = CPPHTTPLIB_REQUEST_URI_MAX_LENGTH;
+
+bool isHead(std::string_view request) {
+  std::string_view line = request.substr(0, request.find('\n'));
+  if (line.size() == request.size()) return false;
+  if (line.size() + 1 > kRequestLineLimit) return false;
+  if (line.find('\0') != std::string_view::npos || line.empty() || line.back() != '\r') return false;
+  line.remove_suffix(1);
+  std::size_t from = 0;
+  while (from <= line.size()) {
+    std::size_t space = std::min(line.find(' ', from), line.size());
+    std::string_view piece = line.substr(from, space - from);
+    while (!piece.empty() && (piece.front() == '\t' || piece.front() == ' ')) piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == '\t' || piece.back() == ' ')) piece.remove_suffix(1);
+    if (!piece.empty()) return piece == "HEAD";
+    from = space + 1;
+  }
+  return false;
+}
+
+// What a request that reached the answering code names: its decoded path as
+// the library read it and, for the photograph route, the photograph asked.
+struct Asked {
+  std::string path;
+  std::string photo;
+  std::string method;
+};
+
+constexpr std::string_view kPhotoRoute = "/api/lectures/calendar";
+constexpr std::string_view kPhotoKey = "photo";
+constexpr std::string_view kIndex = "index.html";
+
+// The path's elements with empty and "." ones dropped and each ".." taking
+// the one before it (none above the root), joined by "/", without the root.
+std::string resolved(std::string_view path) {
+  std::vector<std::string_view> kept;
+  while (!path.empty()) {
+    std::size_t slash = std::min(path.find('/'), path.size());
+    std::string_view part = path.substr(0, slash);
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!part.empty() && part != ".") {
+      kept.push_back(part);
+    }
+    path.remove_prefix(std::min(slash + 1, path.size()));
+  }
+  std::string out;
+  for (std::string_view p : kept) out += (out.empty() ? "" : "/") + std::string(p);
+  return out;
+}
+
+// The file whose bytes a 200, 206 or 416 answer to the path must carry: the
+// photograph of the route; else the file the path names, or the index of
+// the folder a path ending in "/" names. Null for none: then the answer is a
+// redirect or 404.
+const TreeFile* fileFor(const Asked& asked) {
+  std::string path = asked.path;
+  if (path.compare(0, kPhotoRoute.size(), kPhotoRoute) == 0) path = "/photos/" + asked.photo + ".jpg";
+  // Every path is taken from the root, an empty one (a target of only a
+  // fragment) too.
+  if (path.empty() || path[0] != '/') path = "/" + path;
+  // A path ending in "/index.html" is sent to its folder instead.
+  if (path.size() >= kIndex.size() + 1 && path.compare(path.size() - kIndex.size() - 1, std::string::npos,
+                                                       "/" + std::string(kIndex)) == 0)
+    return nullptr;
+  std::string name = resolved(path);
+  if (const TreeFile* f = fileNamed(name)) return f;
+  if (!path.empty() && path.back() == '/' && isFolder(name))
+    return fileNamed(name.empty() ? std::string(kIndex) : name + "/" + std::string(kIndex));
+  return nullptr;
 }
 
 class MemoryStream : public httplib::Stream {
@@ -150,13 +232,12 @@ Range parseContentRange(const std::string& value) {
   return {first, last, size};
 }
 
-void checkPart(const Range& r, std::string_view bytes) {
-  const TreeFile* f = fileOfSize(r.size);
-  FUZZ_CHECK(f, "Content-Range names no file's size");
-  FUZZ_CHECK(bytes == f->data.substr(r.first, r.last - r.first + 1), "range bytes differ from the file");
+void checkPart(const TreeFile& f, const Range& r, std::string_view bytes) {
+  FUZZ_CHECK(r.size == f.data.size(), "Content-Range not of the file the path names");
+  FUZZ_CHECK(bytes == f.data.substr(r.first, r.last - r.first + 1), "range bytes differ from the file");
 }
 
-void checkMultipart(const Answer& a) {
+void checkMultipart(const TreeFile& f, const Answer& a) {
   const std::string type = header(a, "Content-Type");
   const std::string prefix = "multipart/byteranges; boundary=";
   FUZZ_CHECK(type.compare(0, prefix.size(), prefix) == 0, "206 with several parts but no multipart type");
@@ -177,7 +258,7 @@ void checkMultipart(const Answer& a) {
     rest.remove_prefix(end + 4);
     std::size_t length = r.last - r.first + 1;
     FUZZ_CHECK(rest.size() >= length + 2, "part cut short");
-    checkPart(r, rest.substr(0, length));
+    checkPart(f, r, rest.substr(0, length));
     FUZZ_CHECK(rest.substr(length, 2) == "\r\n", "part bytes not followed by a line end");
     rest.remove_prefix(length + 2);
     ++parts;
@@ -211,9 +292,9 @@ bool locationSafe(const std::string& to) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const selvary::TreeAnswers answers(tree());
   StreamServer server;
-  bool handled = false;
+  std::optional<Asked> asked;
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-    handled = true;
+    asked = Asked{req.path, req.get_param_value(std::string(kPhotoKey).c_str()), req.method};
     answers.answer(req, res);
     return httplib::Server::HandlerResponse::Handled;
   });
@@ -223,37 +304,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server.serve(stream);
   if (raw.empty()) return 0;  // the library dropped the connection
 
-  bool head = request.substr(0, 5) == "HEAD ";
+  const bool head = isHead(request);
+  // A model of the library's reading that drifts from the library fails here.
+  if (asked) FUZZ_CHECK(head == (asked->method == "HEAD"), "the library read another method than the model");
   Answer a = parseAnswer(raw, head);
-  if (!handled) {
+  if (!asked) {
     FUZZ_CHECK(a.status >= 400, "the library answered a request it did not pass on without an error");
     return 0;
   }
+  const TreeFile* file = fileFor(*asked);
   // The library compresses text when asked; the bytes then differ from the file.
-  bool plain = !head && header(a, "Content-Encoding").empty();
+  const bool plain = !head && header(a, "Content-Encoding").empty();
   switch (a.status) {
     case 200:
-      if (plain) FUZZ_CHECK(isTreeFile(a.body), "200 body is no file of the tree");
+      FUZZ_CHECK(file, "200 for a path that names no file");
+      if (plain) FUZZ_CHECK(a.body == file->data, "200 body is not the file the path names");
       break;
     case 206:
+      FUZZ_CHECK(file, "206 for a path that names no file");
       if (!header(a, "Content-Range").empty()) {
         Range r = parseContentRange(header(a, "Content-Range"));
-        if (plain) checkPart(r, a.body);
+        FUZZ_CHECK(r.size == file->data.size(), "Content-Range not of the file the path names");
+        if (plain) checkPart(*file, r, a.body);
       } else if (!head) {
-        checkMultipart(a);
+        checkMultipart(*file, a);
       }
       break;
     case 301:
+      FUZZ_CHECK(!file, "a redirect instead of the file the path names");
       FUZZ_CHECK(locationSafe(header(a, "Location")), "unsafe or uncleaned Location");
       break;
     case 404:
+      FUZZ_CHECK(!file, "404 for a path that names a file");
       break;
-    case 416: {
-      std::string cr = header(a, "Content-Range");
-      FUZZ_CHECK(cr.compare(0, 8, "bytes */") == 0 && fileOfSize(std::strtoull(cr.c_str() + 8, nullptr, 10)),
+    case 416:
+      FUZZ_CHECK(file, "416 for a path that names no file");
+      FUZZ_CHECK(header(a, "Content-Range") == "bytes */" + std::to_string(file->data.size()),
                  "416 without the file's size");
       break;
-    }
     default:
       FUZZ_CHECK(false, "unexpected status");
   }

@@ -1,22 +1,26 @@
 // The state file "showing.txt", which anything running as the user can
-// write: any content is read at start-up, nothing but pictures of the
-// program's own name in its data folder is ever deleted, and none of those
-// is left that the state file does not name. "@" in the input stands for the
+// write: any content is read at start-up as the state format reads it,
+// nothing but pictures of the program's own name in its data folder is ever
+// deleted, and none of those is left that the state file does not name, of
+// a set of several pictures neither. "@" in the input stands for the
 // fuzzer's scratch folder, so inputs can name real files.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "check.h"
+#include "core/layout.h"
 #include "core/refresh.h"
 
 namespace {
@@ -33,6 +37,9 @@ struct Scratch {
   std::string home;
   // Files the cycle must never delete, whatever the state file names.
   std::vector<std::string> keep;
+  // The program's own earlier set of three pictures, which go unless the
+  // state names them.
+  std::vector<std::string> own;
 };
 
 void writeFile(const std::string& path, const std::string& text) {
@@ -69,10 +76,28 @@ const Scratch& scratch() {
     s->keep = {s->root + "/victim.jpg", s->root + "/quote-1.jpg", s->root + "/other/quote-2.jpg",
                s->home + "/keep.jpg", s->home + "/quote-3.jpg.keep", s->home + "/quote-.jpg"};
     for (const std::string& k : s->keep) writeFile(k, "keep");
+    s->own = {s->home + "/quote-1765000000.jpg", s->home + "/quote-1765000000-1.jpg",
+              s->home + "/quote-1765000000-2.jpg"};
     std::atexit([] { fs::remove_all(scratch().root); });
     return s;
   }();
   return *made;
+}
+
+// A line of the text after the key's, between line feeds and trimmed of white
+// space, that equals `item`: the format invents no path.
+bool isLineOf(const std::string& text, const std::string& item) {
+  std::size_t at = text.find('\n');
+  if (at == std::string::npos) return false;
+  while ((at = text.find(item, at)) != std::string::npos) {
+    std::size_t begin = text.rfind('\n', at), end = at + item.size();
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    bool before = text.find_first_not_of(" \t\v\f\r", begin) >= at;
+    std::size_t next = text.find_first_not_of(" \t\v\f\r", end);
+    if (before && (next == std::string::npos || text[next] == '\n')) return true;
+    ++at;
+  }
+  return false;
 }
 
 }  // namespace
@@ -84,9 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] == '@') text += s.root;
     else text += static_cast<char>(data[i]);
   }
-  // The program's own previous picture, which the next one replaces.
-  const std::string own = s.home + "/quote-1765000000.jpg";
-  writeFile(own, kJpeg);
+  for (const std::string& o : s.own) writeFile(o, kJpeg);
   writeFile(s.home + "/showing.txt", text);
 
   selvary::CycleOps ops;
@@ -104,13 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cycle.restore();
   selvary::CycleState restored = cycle.state();
 
-  // What was read: the first line is the key, the rest (trimmed) the picture.
-  std::size_t lf = text.find('\n');
-  if (lf == std::string::npos || text.size() > kStateLimit) {
-    FUZZ_CHECK(restored.lastKey.empty() && restored.lastFile.empty(), "state read from a file without a line");
-  } else {
-    FUZZ_CHECK(restored.lastKey == text.substr(0, lf), "key is not the first line");
-    FUZZ_CHECK(text.substr(lf + 1).find(restored.lastFile) != std::string::npos, "picture path not from the file");
+  // What was read is what the state format makes of the text, every picture
+  // of a set, and the format takes the key and the pictures from the text's
+  // own lines.
+  std::optional<selvary::Showing> read =
+      text.size() > kStateLimit ? std::nullopt : selvary::readShowing(text);
+  FUZZ_CHECK(restored.lastKey == (read ? read->key : ""), "key is not the state's");
+  FUZZ_CHECK(restored.lastFiles == (read ? read->files : std::vector<std::string>{}), "pictures are not the state's");
+  if (read) {
+    FUZZ_CHECK(text.compare(0, read->key.size() + 1, read->key + "\n") == 0, "key is not the first line");
+    for (const std::string& f : read->files) FUZZ_CHECK(isLineOf(text, f), "picture path not a line of the file");
   }
 
   cycle.check(false);
@@ -139,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The next run starts from a clean folder.
   fs::remove(picture);
-  fs::remove(own);
+  for (const std::string& o : s.own) fs::remove(o);
   fs::remove(s.home + "/showing.txt");
   return 0;
 }

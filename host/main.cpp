@@ -62,8 +62,9 @@ void onTaskOfItsOwn(F fn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  desktop::markUiThread();
+  // Before any window is made (marking the UI thread makes one on Windows).
   desktop::startProcess();
+  desktop::markUiThread();
   takeCommandLine(argc, argv);
   // From here on the program may be seen by other starts: a logoff or a kill
   // ends it like the tray's stop does, also while it starts.

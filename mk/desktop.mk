@@ -35,6 +35,7 @@ preview: build
 
 test-app: host
 	$(BUILD)/selvary-app-tests
+	$(BUILD)/selvary-instance-tests
 	$(XVFB_RUN) $(BUILD)/selvary-webview-tests
 TEST_TARGETS += test-app
 

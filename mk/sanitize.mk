@@ -24,6 +24,7 @@ sanitize-build: web-tree $(SANITIZE_BUILD)/CMakeCache.txt
 
 test-sanitize: sanitize-build
 	cd $(SANITIZE_BUILD) && $(SANITIZE_GUI_ENV) ./selvary-app-tests
+	cd $(SANITIZE_BUILD) && $(SANITIZE_GUI_ENV) ./selvary-instance-tests
 	cd $(SANITIZE_BUILD) && $(SANITIZE_GUI_ENV) $(XVFB_RUN) ./selvary-webview-tests
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -E '$(SANITIZE_GUI_TESTS)'
 	$(SANITIZE_GUI_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -R '$(SANITIZE_GUI_TESTS)'

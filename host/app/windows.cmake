@@ -19,6 +19,7 @@ add_library(selvary_app_windows STATIC
   render/page_host.cpp
   render/page_rect.cpp
   render/render_options.cpp
+  render/render_trace.cpp
   render/spanned.cpp
   render/ui_wallpaper.cpp
   ui/days.cpp

@@ -41,6 +41,10 @@ inline constexpr int kJsonDepthLimit = 64;
 // surrogate escape as U+FFFD, since UTF-8 cannot carry it.
 std::optional<JsonValue> readJson(std::string_view json);
 
+// `text` (UTF-8) as a JSON string literal, quotes included; also a valid
+// JavaScript string literal, for scripts that carry a text to the page.
+std::string jsonString(std::string_view text);
+
 // The text member `name` of a JSON object; empty when the JSON, the member or
 // its text is missing.
 std::string jsonTextMember(std::string_view json, std::string_view name);

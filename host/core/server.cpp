@@ -1,12 +1,12 @@
 #include "core/server.h"
 #include "core/server_answer.h"
+#include "platform/socket_error.h"
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -365,11 +365,11 @@ ContentServer::~ContentServer() { stop(); }
 std::optional<std::string> ContentServer::start(const std::string& host) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->thread.joinable()) return "already listening";
-  errno = 0;
+  desktop::clearSocketError();
   int port = impl_->server.bind_to_any_port(host);
   if (port < 0) {
-    int err = errno;
-    return std::string(err != 0 ? std::strerror(err) : "cannot listen on " + host);
+    std::string why = desktop::socketError();
+    return why.empty() ? "cannot listen on " + host : why;
   }
   impl_->port = port;
   impl_->host = host;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/render/render_options.h"
+#include "core/json_read.h"
 
 namespace selvary {
 namespace {

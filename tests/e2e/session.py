@@ -147,6 +147,53 @@ def expect_ready(p):
     return p
 
 
+class RenderTrace:
+    """The page's steps as the program writes them down when asked to
+    (SELVARY_RENDER_TRACE): "ready", "began KEY", "drawn KEY", "failed KEY",
+    one a line, as they happen. Set up before the program starts."""
+
+    VARIABLE = "SELVARY_RENDER_TRACE"
+    # A render is well under way when the page says it began; the kill must
+    # come before it ends, so the trace is read often.
+    STEP = 0.005
+
+    def __init__(self, session):
+        self.path = os.path.join(session.root, "render-trace.txt")
+        session.env[self.VARIABLE] = self.path
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    def kill_mid_render(self, pid, ask, timeout, attempts=5):
+        """Asks for a render (ask()), kills the program's web processes the
+        moment the page says it began, and waits until the page is loaded
+        again. Done when the page never said that render was drawn; a render
+        that ended before the kill came is asked for again. Returns the
+        killed processes."""
+        for attempt in range(attempts):
+            if attempt:
+                print("\n  the render ended before the kill; asked again", file=sys.stderr)
+            seen = len(self.lines())
+            ask()
+            began = wait_for("the page to begin a render",
+                             lambda: [i for i, line in enumerate(self.lines()) if i >= seen and
+                                      line.startswith("began ")], timeout, self.STEP)[0]
+            web = web_processes(pid)
+            for p in web:
+                os.kill(p, signal.SIGKILL)
+            # A killed render's page is loaded again; one that was drawn may
+            # have ended, and an engine that was idle is not brought back.
+            after = wait_for("the page to load again", lambda: (lambda rest: rest if "ready" in rest or any(
+                line.startswith("drawn ") for line in rest) else None)(self.lines()[began + 1:]), timeout, 0.1)
+            if not any(line.startswith("drawn ") for line in after):
+                return web
+        raise AssertionError("every render of %d ended before its web process was killed" % attempts)
+
+
 class Steps(unittest.TestCase):
     """Test steps that build on each other and run in the order of their
     names: a failed step skips the rest of its class."""

@@ -7,8 +7,6 @@ changes, and nothing it did not write itself is ever started.
 import json
 import os
 import shutil
-import subprocess
-import time
 import unittest
 
 import session as S
@@ -18,7 +16,7 @@ PROGRAM = os.path.abspath(os.path.join(BUILD, "selvary"))
 FAKE_NOTIFICATIONS = os.path.abspath(os.path.join(BUILD, "fake_notifications"))
 SCREEN = (1024, 768)
 NOBODY = 65534
-WATCH = 8  # seconds in which a planted program would have been started
+RENDER_WAIT = 150
 
 
 def download_into(s):
@@ -76,7 +74,7 @@ class ForeignDataFolder(unittest.TestCase):
     def setUpClass(cls):
         S.need_program(PROGRAM)
         if os.geteuid() != 0:
-            raise unittest.SkipTest("giving a folder to another user needs root")
+            S.missing("giving a folder to another user needs root")
         cls.s = S.Session(*SCREEN, own_bus=True)
         cls.notices = os.path.join(cls.s.root, "notices.jsonl")
         cls.fake = cls.s.service([FAKE_NOTIFICATIONS, cls.notices])
@@ -111,22 +109,26 @@ class ForeignDataFolder(unittest.TestCase):
         with open(err, "w") as f:
             ForeignDataFolder.p = s.start(download, cwd=s.root, stderr=f)
         p = ForeignDataFolder.p
-        end = time.monotonic() + WATCH
-        while time.monotonic() < end:
+
+        def said():
             self.assertFalse(os.path.exists(marker), "the planted program was started")
-            time.sleep(0.1)
-        self.assertIsNone(p.poll(), "the program ended")
+            self.assertIsNone(p.poll(), "the program ended")
+            with open(err, encoding="utf-8", errors="replace") as f:
+                lines = f.readlines()
+            return lines if any("could not write a picture" in line for line in lines) else None
+        # The first picture is drawn after the start would have run a copy, and
+        # the cycle refuses to write it there.
+        lines = S.wait_for("the refusal to write a picture", said, RENDER_WAIT, 0.1)
+        self.assertFalse(os.path.exists(marker), "the planted program was started")
         self.assertEqual(S.running_from(download), [p.pid])
         with open(s.installed) as f:
             self.assertEqual(f.read(), planted)
         self.assertFalse(os.path.exists(s.autostart))
-        with open(err, encoding="utf-8", errors="replace") as f:
-            lines = f.readlines()
-        said = [line for line in lines if "was not installed" in line and "belongs to another user" in line]
-        self.assertEqual(len(said), 1, lines)
-        # The refresh cycle writes no picture there either, and says so once.
+        told = [line for line in lines if "was not installed" in line and "belongs to another user" in line]
+        self.assertEqual(len(told), 1, lines)
         refused = [line for line in lines if "could not write a picture" in line]
-        self.assertLessEqual(len(refused), 1, lines)
+        self.assertEqual(len(refused), 1, lines)
+        self.assertIn(s.data, refused[0])
         self.assertEqual([p for p in os.listdir(s.data) if p.startswith("quote-")], [])
         # (The notice for a desktop without a tray may go out beside it.)
         notice = S.wait_for("the notice", lambda: [n for n in S.json_lines(self.notices) if s.data in n["body"]], 10)

@@ -2,10 +2,12 @@
 the real program under Xvfb with the real AT-SPI registry on the test
 session bus. Keys go through the X server; Hear this quote opens that day's
 link through the user's default handler and Copy puts its text on the
-clipboard; the picture shown is that day's page, compared with the same day
-drawn by selvary-render. And `selvary --listen --date` through the running
-program and by itself, and the remove message's window icon; and "Show today's quote again" sent while
-the window pages through days, whose picture comes at once.
+clipboard; the quote, its attribution and the link are the day's pick as the
+page's pick module makes it from the data file; the picture shown is that
+day's page, compared with the same day drawn by selvary-render. And
+`selvary --listen --date` through the running program and by itself, and the
+remove message's window icon; and "Show today's quote again" sent while the
+window pages through days, whose picture comes at once.
 
 The steps build on each other and run in the order of their names.
 """
@@ -21,6 +23,7 @@ import time
 
 from PIL import Image, ImageChops, ImageStat
 
+import content
 import session as S
 
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -221,16 +224,25 @@ class Days(S.Steps):
         self.assertEqual(len(labels), 2, labels)
         return labels[0], labels[1]
 
-    def reference(self, day):
-        """The day's page as selvary-render draws it, and the day's link."""
+    def page_of(self, day):
+        """The day's page as selvary-render draws it."""
         if day not in self.refs:
             out_dir = tempfile.mkdtemp(dir=self.s.root)
             out = subprocess.run([RENDER, "--date", day, "--size", "%dx%d" % PAGE_WALLPAPER, "-o", out_dir,
                                   "--timings"], env=self.s.env, capture_output=True, text=True, timeout=300)
             self.assertEqual(out.returncode, 0, out.stderr)
             record = json.loads(out.stdout)[0]
-            self.refs[day] = (Image.open(record["file"]).convert("RGB").crop(PAGE_BOX), record["link"])
+            self.refs[day] = Image.open(record["file"]).convert("RGB").crop(PAGE_BOX)
         return self.refs[day]
+
+    def expect_pick(self, tree, day):
+        """The window says the day's quote and its attribution as the page picks them."""
+        quote, attribution = self.quote_of(tree)
+        pick = content.pick(day)
+        self.assertEqual(quote, pick["text"])
+        self.assertTrue(attribution.startswith("\u2014 Venrald"), attribution)
+        self.assertIn(pick["title"], attribution)
+        self.assertIn(pick["when"], attribution)
 
     def window_picture(self, tree, shot):
         """The picture in the window, from a screenshot: centred in its button."""
@@ -273,9 +285,7 @@ class Days(S.Steps):
         s.run(["xdotool", "mousemove", "0", "0"], check=True)
         tree = self.wait_tree("today's quote", lambda t: self.showing_day(self.today)(t) and
                               self.quote_of(t)[1] != "")
-        quote, attribution = self.quote_of(tree)
-        self.assertTrue(attribution.startswith("\u2014 Venrald"), attribution)
-        self.assertGreater(len(quote), 10)
+        self.expect_pick(tree, self.today)
 
         buttons = ["Previous day", "Today", "Next day", "Hear this quote", "Copy"] + COMMANDS
         for name in buttons:
@@ -322,14 +332,14 @@ class Days(S.Steps):
         self.assertTrue(self.one(tree, "push button", "Today")["enabled"])
         self.assertEqual(self.one(tree, "push button", "The calendar page of " + heading(yesterday))["description"],
                          "The calendar page of this day")
+        self.expect_pick(tree, yesterday)
         self.keep(tree, "yesterday")
 
         # Hear this quote, pressed as a screen reader presses it: yesterday's link.
-        _, link = self.reference(yesterday)
         out = self.s.run([PYTHON, "-c", READER, "press", "Hear this quote"], timeout=30)
         self.assertEqual(out.stdout.strip(), "true", out.stderr)
         opened = S.wait_for("the link", self.s.opened_links, 15)
-        self.assertEqual(opened, [link])
+        self.assertEqual(opened, [content.pick(yesterday)["link"]])
 
         # Copy: the quote and its attribution as plain text, read back from the clipboard.
         quote, attribution = self.quote_of(tree)
@@ -340,8 +350,8 @@ class Days(S.Steps):
 
     def test_4_the_picture_is_that_days_page(self):
         yesterday = day_before(self.today)
-        mine, _ = self.reference(yesterday)
-        other, _ = self.reference(day_before(self.today, 2))
+        mine = self.page_of(yesterday)
+        other = self.page_of(day_before(self.today, 2))
         shot = os.path.join(SHOTS, "days", "yesterday.png")  # kept, with the picture drawn
 
         def drawn():
@@ -390,7 +400,7 @@ class Days(S.Steps):
         for day, keys in ((yesterday, []), (self.today, ["Right"])):
             for key in keys:
                 self.s.press(win, key)
-            _, link = self.reference(day)
+            link = content.pick(day)["link"]
             if not keys:
                 out = self.s.run([PYTHON, "-c", READER, "press", SCAN], timeout=30)
                 self.assertEqual(out.stdout.strip(), "true", out.stderr)
@@ -434,7 +444,7 @@ class Days(S.Steps):
     def test_6_listen_on_a_day_from_the_command_line(self):
         s = self.s
         day = day_before(self.today, 3)
-        _, link = self.reference(day)
+        link = content.pick(day)["link"]
         before = len(s.opened_links())
         out = s.run([s.installed, "--listen", "--date", day], timeout=30)
         self.assertEqual((out.returncode, out.stdout, out.stderr), (0, "", ""))

@@ -27,9 +27,6 @@ SECOND_SCREEN = (1920, 1080)
 # Generous bounds for a loaded two-core machine: a first 4K render took 17 s.
 RENDER_WAIT = 150
 TICK_WAIT = 100  # the minute ticker's next tick, plus a render
-# CPU time the web process spends on a forced render before it is killed: well
-# into the drawing (an idle page spends next to none), well short of its end.
-RENDER_STARTED = 0.3
 REMOVED = "Selvary will no longer start when you log in. Your current wallpaper stays until you change it."
 
 TITLES = [
@@ -42,19 +39,6 @@ TITLES = [
     "Remove Selvary from this computer",
 ]
 LISTEN, SHOW_AGAIN, STOP, REMOVE = TITLES[2], TITLES[3], TITLES[5], TITLES[6]
-
-
-def cpu_seconds(pids):
-    """User and system time the processes have spent so far."""
-    total = 0
-    for pid in pids:
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
-        except (OSError, IndexError, ValueError):
-            pass
-    return total / os.sysconf("SC_CLK_TCK")
 
 
 def picture_size(path):
@@ -70,6 +54,7 @@ class Desktop(S.Steps):
         # A bus of its own: the accessibility bus started below is this
         # session's alone, as no other test's can take its name.
         cls.s = S.Session(*FIRST_SCREEN, own_bus=True)
+        cls.trace = S.RenderTrace(cls.s)
         # The message's text is read through the accessibility bus.
         cls.s.env.pop("NO_AT_BRIDGE", None)
         cls.a11y = atspi.start_bus(cls.s.env)
@@ -201,23 +186,12 @@ class Desktop(S.Steps):
     def test_4_killed_web_process_does_not_stop_the_cycle(self):
         s = self.s
         tray = s.tray(Desktop.pid)
+        # Killed in the middle of a render: its answer never comes. The engine
+        # comes back for the render; the kill waits until the page says the
+        # render began (WebKit ends the program when a web process dies
+        # before it has said who it is), and the page is loaded again.
+        self.trace.kill_mid_render(Desktop.pid, lambda: tray.click(SHOW_AGAIN), RENDER_WAIT)
         before = s.showing()
-        # Killed in the middle of a render (a 4K render takes seconds): its
-        # answer never comes. The engine comes back for the render; WebKit
-        # ends the program when a web process dies before it has said who it
-        # is, so the kill waits until the new web process is busy working.
-        tray.click(SHOW_AGAIN)
-        web = S.wait_for("the web process", lambda: S.web_processes(Desktop.pid), 30, 0.05)
-        idle = cpu_seconds(web)
-        S.wait_for("the web process to draw", lambda: cpu_seconds(web) - idle >= RENDER_STARTED, 60, 0.05)
-        for pid in web:
-            os.kill(pid, signal.SIGKILL)
-        self.assertEqual(s.showing(), before, "the render had ended before the kill")
-        S.wait_for("a new web process",
-                   lambda: [p for p in S.web_processes(Desktop.pid) if p not in web], 30)
-        time.sleep(3)  # the page loads again; its ready signal finds the key unchanged
-        # The killed render's answer never came.
-        self.assertEqual(s.showing(), before)
         # The cycle is open again: a forced render comes through. Asked again
         # while none comes, as a user would: a request that finds the page
         # still loading (slow on a loaded machine) is turned away.

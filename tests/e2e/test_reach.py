@@ -9,8 +9,8 @@ The steps of the first class build on each other and run in the order of
 their names; a failed step skips the rest.
 """
 
-import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -21,6 +21,7 @@ import unittest
 from PIL import Image
 
 import atspi
+import content
 import session as S
 
 BUILD = os.environ.get("SELVARY_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -35,29 +36,57 @@ RENDER_WAIT = 150
 NOTICE_WAIT = 20  # the tray host's five seconds, on a loaded machine
 WINDOW_NAME = "^Selvary$"
 REMOVED = "Selvary will no longer start when you log in. Your current wallpaper stays until you change it."
-DATA = os.path.join(BUILD, "web", "data.js")
 # What the bus daemon answers a call to a name that nobody owns.
 NO_OWNER = "The name org.freedesktop.Notifications was not provided by any .service files"
-
-
-def quote_of(date):
-    """The quote a date shows, read from the content pack: each day has a list,
-    and a year shows the entry at its distance from 2026, round the list (29
-    February counts leap years from 2028)."""
-    with open(DATA, encoding="utf-8") as f:
-        text = f.read()
-    data = json.loads(text[text.index("{"):text.rindex("}") + 1])
-    year, month, day = (int(x) for x in date.split("-"))
-    md = "%02d-%02d" % (month, day)
-    quotes = data["lists"][md]
-    step = (year - 2028) // 4 if md == "02-29" else year - 2026
-    return quotes[step % len(quotes)]["text"]
 
 
 def stop(p):
     if p and p.poll() is None:
         p.terminate()
         p.wait(5)
+
+
+def tray_host_wait():
+    """The seconds the program gives a tray host before it decides on its
+    notice, as the program has it."""
+    header = os.path.join(os.path.dirname(__file__), "..", "..", "host", "app", "ui", "tray_notice.h")
+    with open(header, encoding="utf-8") as f:
+        return int(re.search(r"kTrayHostWait\{(\d+)\}", f.read()).group(1))
+
+
+class NotifyWatch:
+    """Every Notify call on the session bus, whoever sends it and whether or
+    not a service takes it, from the moment the watch is on."""
+
+    def __init__(self, env):
+        self.monitor = subprocess.Popen(
+            ["dbus-monitor", "--session", "type=method_call,interface=org.freedesktop.Notifications,member=Notify"],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.lines = []
+        threading.Thread(target=lambda: self.lines.extend(self.monitor.stdout), daemon=True).start()
+        # The bus tells a new monitor its name is gone: from then on it sees every call.
+        S.wait_for("the bus monitor", lambda: any("member=NameLost" in line for line in self.lines), 10, 0.05)
+
+    def calls(self):
+        return [line for line in self.lines if "member=Notify" in line]
+
+    def close(self):
+        stop(self.monitor)
+
+
+def notice_decided(s):
+    """Returns once the running program has decided whether to send its notice:
+    an offer on the bus is answered once the program's commands are set up,
+    and its notice's timer is set right after; once the timer is due, an
+    offer handled on the program's UI thread comes after it."""
+    def offer():
+        return s.bus_call(S.APP_ID, "/org/venrald/Selvary", "org.venrald.Selvary.Commands.Offer", "'probe'", "''")
+    S.wait_for("the program's name on the bus", lambda: "true" in s.bus_call(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", S.APP_ID), 30, 0.05)
+    offer()
+    # The timer comes due within a second of its time.
+    time.sleep(tray_host_wait() + 1)
+    offer()
 
 
 class NoTrayHost(S.Steps):
@@ -149,8 +178,7 @@ class NoTrayHost(S.Steps):
         out = self.selvary("--listen")
         self.assertEqual((out.returncode, out.stderr), (0, ""))
         opened = S.wait_for("the default handler to be given the link", s.opened_links, 15)
-        self.assertEqual(len(opened), 1)
-        self.assertRegex(opened[0], r"^https://\S+#t=\d+$")
+        self.assertEqual(opened, [content.pick(S.today_ist())["link"]])
         self.assertEqual(S.running_from(s.installed), [NoTrayHost.pid])  # no second instance
 
     def test_3_bad_arguments_leave_the_running_one_alone(self):
@@ -182,7 +210,7 @@ class NoTrayHost(S.Steps):
         win = S.wait_for("the window", self.windows, 15)
         self.assertEqual(len(win), 1)
         # It says today's quote, as a screen reader reads it.
-        quote = quote_of(S.today_ist())
+        quote = content.pick(S.today_ist())["text"]
         said = atspi.wait_for_text(s.env, "Selvary", quote)
         self.assertIn(quote, said)
         self.assertTrue([t for t in said if t.startswith("\u2014 Venrald")], said)
@@ -228,10 +256,14 @@ class NoTrayHost(S.Steps):
         self.assertEqual(len(out.stderr.splitlines()), 1)
         self.assertEqual(S.running_from(s.installed), [])
 
-        self.start_installed()
-        S.wait_for("the page", lambda: S.web_processes(NoTrayHost.pid), 30)
-        time.sleep(8)  # past the tray host's time
-        self.assertEqual(len(S.json_lines(self.notices)), 1)  # once per login session
+        watch = NotifyWatch(s.env)
+        try:
+            self.start_installed()
+            notice_decided(s)
+            self.assertEqual(watch.calls(), [])  # once per login session
+        finally:
+            watch.close()
+        self.assertEqual(len(S.json_lines(self.notices)), 1)
 
     def test_7_remove_shows_the_message_ends_and_deletes_both_entries(self):
         s = self.s
@@ -292,12 +324,13 @@ class WithTrayHost(unittest.TestCase):
         if not os.access(PROGRAM, os.X_OK):
             S.missing("no program at " + PROGRAM)
         s = S.Session(*SCREEN, own_bus=True)
-        pid = None
+        pid = watch = None
         fakes = []
         try:
             notices = os.path.join(s.root, "notices.jsonl")
             items = os.path.join(s.root, "items.jsonl")
             fakes = [s.service([FAKE_NOTIFICATIONS, notices]), s.service([PYTHON, FAKE_WATCHER, items])]
+            watch = NotifyWatch(s.env)
             # Straight from the build folder: it installs, relaunches and ends.
             self.assertEqual(s.start(PROGRAM).wait(30), 0)
             pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 15)[0]
@@ -305,19 +338,24 @@ class WithTrayHost(unittest.TestCase):
             owner = s.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                "org.freedesktop.DBus.GetConnectionUnixProcessID", registered[0]["sender"])
             self.assertIn(str(pid), owner)
-            time.sleep(10)  # twice the tray host's time
+            notice_decided(s)
+            self.assertEqual(watch.calls(), [])
             self.assertEqual(S.json_lines(notices), [])
         finally:
             S.end_left_over(pid)
             for p in fakes:
                 stop(p)
+            if watch:
+                watch.close()
             s.close()
 
 
 class CommandWhileStarting(unittest.TestCase):
     """A command sent the moment the running one owns its name on the bus,
-    while it is still starting (server, page, tray), waits for it: it is
-    taken, not turned away as busy."""
+    while it is still starting (server, page, tray), is taken, not turned
+    away as busy. The program turns its loop only once its handler is set,
+    so here the call waits on the bus; the instance's own test
+    (tests/app/instance_test.cpp) offers before the handler is set."""
 
     def test_stop_sent_as_soon_as_the_name_is_owned_is_taken(self):
         if not os.access(PROGRAM, os.X_OK):

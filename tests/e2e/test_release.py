@@ -9,7 +9,6 @@ in the order of their names; a failed step skips the rest.
 
 import datetime
 import os
-import signal
 import sys
 import time
 
@@ -44,6 +43,7 @@ class EngineBetweenPictures(S.Steps):
         cls.clock = FakeDays()
         cls.s = S.Session(*FIRST_SCREEN)
         cls.s.env.update(cls.clock.env)
+        cls.trace = S.RenderTrace(cls.s)
         cls.pid = None
 
     @classmethod
@@ -90,19 +90,13 @@ class EngineBetweenPictures(S.Steps):
         self.check_released()
 
     def test_3_web_process_killed_in_a_render_then_the_next_try_draws(self):
-        before = self.s.showing()
-        self.show_again()
-        web = S.wait_for("the web process", lambda: S.web_processes(type(self).pid), 30, 0.05)
-        # Past its start: WebKit ends the whole program (a g_error in its
-        # launcher) when a web process dies before it has sent its process id.
-        time.sleep(1.5)
-        for p in web:
-            os.kill(p, signal.SIGKILL)
-        time.sleep(5)
+        # Killed once the page says the render began: past the web process's
+        # start (WebKit ends the whole program when one dies before it has
+        # sent its process id) and before the page says it has drawn.
+        self.trace.kill_mid_render(type(self).pid, self.show_again, RENDER_WAIT)
         after_kill = self.s.showing()
         self.show_again()
         self.check_picture(self.wait_new_picture(after_kill), S.today_ist(), FIRST_SCREEN)
-        self.assertNotEqual(self.s.showing(), before)
         self.check_released()
 
     def test_4_screen_size_change_brings_a_new_picture(self):

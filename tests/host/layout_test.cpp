@@ -1,5 +1,6 @@
 // The layout's pages, key, spanned picture and state text.
 #include "core/layout.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -137,20 +138,23 @@ TEST(Layout, ShowingTextKeepsTodaysFirstTwoLines) {
 // set's lines, in a form that older versions (each line a picture, deleted
 // only when it is a picture of the data folder) neither show nor delete.
 TEST(Layout, ShowingTextNamesWhatTheDesktopShowsInstead) {
+  // Paths as the program makes them, with the platform's separator.
   const std::string folder = "/d";
+  const std::string q9 = desktop::joinPath(folder, "quote-9.jpg"), q91 = desktop::joinPath(folder, "quote-9-1.jpg");
+  const std::string q5 = desktop::joinPath(folder, "quote-5.jpg"), q51 = desktop::joinPath(folder, "quote-5-1.jpg");
   struct Case {
     const char* what;
     std::optional<std::vector<std::string>> shown;
     std::string text;
   } cases[] = {
-      {"the set is shown", std::nullopt, "k\n/d/quote-9.jpg\n/d/quote-9-1.jpg"},
-      {"an earlier set is shown", std::vector<std::string>{"/d/quote-5.jpg", "/d/quote-5-1.jpg"},
-       "k\n/d/quote-9.jpg\n/d/quote-9-1.jpg\nshown /d/quote-5.jpg\nshown /d/quote-5-1.jpg"},
-      {"none of the program's", std::vector<std::string>{}, "k\n/d/quote-9.jpg\n/d/quote-9-1.jpg\nshown"},
+      {"the set is shown", std::nullopt, "k\n" + q9 + "\n" + q91},
+      {"an earlier set is shown", std::vector<std::string>{q5, q51},
+       "k\n" + q9 + "\n" + q91 + "\nshown " + q5 + "\nshown " + q51},
+      {"none of the program's", std::vector<std::string>{}, "k\n" + q9 + "\n" + q91 + "\nshown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Showing s{"k", {"/d/quote-9.jpg", "/d/quote-9-1.jpg"}, c.shown};
+    Showing s{"k", {q9, q91}, c.shown};
     EXPECT_EQ(showingText(s), c.text);
     auto back = readShowing(c.text);
     ASSERT_TRUE(back);

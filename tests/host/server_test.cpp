@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "core/server.h"
+#ifdef _WIN32
+#include <winsock2.h>
+
+#include "platform/windows/error_text.h"
+#endif
 #include "http_client.h"
 #include "loopback.h"
 #include "temp_folder.h"
@@ -417,12 +422,21 @@ TEST_F(ServerTest, IdleKeepAliveConnectionsDoNotStallNewOnes) {
   }
 }
 
+// What the system says when an address is not one of this machine's.
+std::string addressNotAvailableText() {
+#ifdef _WIN32
+  return desktop::errorText(WSAEADDRNOTAVAIL);
+#else
+  return std::strerror(EADDRNOTAVAIL);
+#endif
+}
+
 TEST(ServerStart, FailureToListenGivesTheErrorText) {
   ContentServer server(smallTree());
   // TEST-NET-1: no interface of this machine has that address.
   std::optional<std::string> err = server.start("192.0.2.1");
   ASSERT_TRUE(err);
-  EXPECT_EQ(*err, std::strerror(EADDRNOTAVAIL));
+  EXPECT_EQ(*err, addressNotAvailableText());
   EXPECT_EQ(server.address(), "");
   EXPECT_EQ(server.port(), 0);
 }

@@ -20,6 +20,7 @@
 
 #include "app/render/page_host.h"
 #include "app/render/render_options.h"
+#include "core/json_read.h"
 #include "core/server.h"
 #include "platform/ui_thread.h"
 

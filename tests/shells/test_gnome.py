@@ -34,6 +34,8 @@ LOGICAL_LAYOUT = "['scale-monitor-framebuffer']"
 MIXED_SCALE = 2.0
 # ApplyMonitorsConfig's method: for this session, not written to monitors.xml.
 TEMPORARY = 1
+# What a listen code reads to.
+LINK = r"^https://\S+#t=\d+$"
 # A logical monitor in DisplayConfig's GetCurrentState, as gdbus prints it.
 LOGICAL = re.compile(r"\((-?\d+), (-?\d+), ([\d.]+), (?:uint32 )?(\d+), (true|false), \[\('([^']*)'")
 
@@ -231,25 +233,30 @@ class GnomeCase(S.Steps):
         diffs = H.wait_shown(shell.screenshot, shot, monitors,
                              lambda name, r: (0, 0, r[2], top) if name in primary else None)
         kept = H.keep(shot, shot_name)
-        type(self).shown = (kept, {n: (r, (w, h)) for (n, r, _), (_, w, h, _, _, _) in zip(monitors, program)})
+        type(self).shown = (kept, {n: (r, (w, h), sc) for (n, r, _), (_, w, h, _, _, sc) in zip(monitors, program)})
         type(self).spanned = spanned
         for name, r, page in monitors:
             self.assertLess(diffs[name], H.SAME_PAGE, "%s at %s should show %s (screenshot %s)"
                             % (name, r, page, kept))
 
-    def check_codes(self, picture=None):
-        """Each monitor's page is whole and sharp enough: its listen code
-        reads from the screen (or from `picture`, laid out as the screenshot
-        is), to one link on every monitor. Each is read at the monitor's own
-        pixels (the screenshot is at the highest scale)."""
+    def read_codes(self, picture=None):
+        """{monitor: (its scale, the link its listen code reads to, or None)}
+        from the screen (or from `picture`, laid out as the screenshot is).
+        Each is read at the monitor's own pixels (the screenshot is at the
+        highest scale)."""
         shot, monitors = self.shown
         with Image.open(picture or shot) as im:
             # Each block of the screenshot's enlargement back to one pixel.
-            codes = {n: H.decode(im.crop((r[0], r[1], r[0] + r[2], r[1] + r[3])).resize(size, Image.BOX))
-                     for n, (r, size) in monitors.items()}
-        links = set(codes.values())
-        self.assertEqual(len(links), 1, "%s (screenshot %s)" % (codes, shot))
-        self.assertRegex(links.pop() or "", r"^https://\S+#t=\d+$")
+            return {n: (scale, H.decode(im.crop((r[0], r[1], r[0] + r[2], r[1] + r[3])).resize(size, Image.BOX)))
+                    for n, (r, size, scale) in monitors.items()}
+
+    def check_codes(self, picture=None):
+        """Each monitor's page is whole and sharp enough: its listen code
+        reads, to one link on every monitor."""
+        codes = self.read_codes(picture)
+        links = set(link for _, link in codes.values())
+        self.assertEqual(len(links), 1, "%s (screenshot %s)" % (codes, self.shown[0]))
+        self.assertRegex(links.pop() or "", LINK)
 
 
 class TwoMonitors(GnomeCase):
@@ -293,10 +300,16 @@ class MixedScales(GnomeCase):
     # of a mixed layout is made at the highest scale, and the shell enlarges
     # the scale-1 monitor into it with smoothing of its own (the code there is
     # softer than in the spanned picture), so the monitor's own pixels cannot
-    # be told from it. The code does not read from that screenshot.
-    @unittest.expectedFailure
-    def test_3_the_listen_code_reads_on_each_monitor_in_the_screenshot(self):
-        self.check_codes()
+    # be told from it. In the screenshot the scale-2 monitor's code reads and
+    # the scale-1 monitor's does not; should the latter read one day, this
+    # fails and says so.
+    def test_3_in_the_screenshot_only_the_scale_2_monitors_code_reads(self):
+        codes = self.read_codes()
+        by_scale = {scale: link for scale, link in codes.values()}
+        self.assertEqual(sorted(by_scale), [1.0, MIXED_SCALE], codes)
+        self.assertRegex(by_scale[MIXED_SCALE] or "", LINK, "the scale-2 monitor's code (%s)" % self.shown[0])
+        self.assertIsNone(by_scale[1.0], "the scale-1 monitor's code reads in the screenshot now: "
+                          "this check and the note above are out of date (%s)" % self.shown[0])
 
 
 if __name__ == "__main__":

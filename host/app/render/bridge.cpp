@@ -5,13 +5,22 @@ namespace selvary {
 namespace {
 
 constexpr const char* kStartScript = R"js((function () {
+  // Says where the page is, to a host that asked to hear it (svTrace is
+  // there only then); it never holds the page up.
+  function trace(step, key) {
+    if (window.svTrace) window.svTrace(step, key).catch(function () {});
+  }
   window.svRun = async function (width, height, date, physical) {
+    var key = date + '|' + width + 'x' + height;
+    trace('began', key);
     try {
       var picture = await window.render(width, height, date, physical);
       var chosen = window.pick(date);
       var link = chosen && chosen.link ? String(chosen.link) : '';
-      await window.svDone(date + '|' + width + 'x' + height, picture, link);
+      trace('drawn', key);
+      await window.svDone(key, picture, link);
     } catch (e) {
+      trace('failed', key);
       await window.svDone('', '', '');
     }
   };
@@ -19,6 +28,7 @@ constexpr const char* kStartScript = R"js((function () {
     // The page's scripts have run by now: no poll's delay before the first picture.
     function check() {
       if (!(window.render && window.SV)) return false;
+      trace('ready', '');
       window.svReady();
       return true;
     }

@@ -8,6 +8,7 @@
 
 #include "app/render/bridge.h"
 #include "app/render/render_options.h"
+#include "app/render/render_trace.h"
 #include "core/json_read.h"
 #include "platform/memory.h"
 #include "platform/ui_thread.h"
@@ -24,6 +25,7 @@ constexpr const char* kProcessGone = "the web process ended before the page answ
 constexpr const char* kReloaded = "the page was loaded again before it answered";
 constexpr const char* kSuperseded = "a newer request took its place";
 constexpr const char* kNoEngine = "the web view could not be made again";
+constexpr const char* kNotStarted = "the web engine did not start (its web process ended before the page was up)";
 
 // Requests wait this long for a starting page's ready signal; after a load
 // that brought none (a broken page), only a moment more, then they go to the
@@ -106,6 +108,7 @@ desktop::TimerId after(milliseconds delay, const StatePtr& s, Step step) {
 void armIdle(const StatePtr& s);
 void loadAgain(const StatePtr& s);
 void onIdle(const StatePtr& s);
+void failAll(const StatePtr& s, const char* reason);
 
 // Takes the request on the page off it, if it is still request `number` (any
 // when zero): its answer came or it failed.
@@ -219,6 +222,7 @@ bool startEngine(const StatePtr& s) {
     if (auto st = weak.lock()) onReady(st);
     return std::string();
   });
+  traceRenders(view);
   view.addStartScript(startScript());
   // svDone writes files: only the program's own page may reach it.
   view.restrictTo(pageOrigin(s->serverAddress));
@@ -232,7 +236,20 @@ bool startEngine(const StatePtr& s) {
   view.onProcessGone([weak] {
     auto st = weak.lock();
     if (!st) return;
-    bool wanted = st->busy() || !st->answering;
+    if (!st->answering) {
+      // Gone before its page was up: an engine that does not start (a
+      // broken driver or library) would only do so again, many times a
+      // second, and what waits would wait for ever. It fails, the engine
+      // goes, and the next request (the cycle's minute tick at the latest)
+      // tries once more.
+      stopTimer(st->readyTimer);
+      st->lost = true;
+      stopTimer(st->idleTimer);
+      st->idleTimer = after(milliseconds(0), st, onIdle);
+      failAll(st, kNotStarted);
+      return;
+    }
+    bool wanted = st->busy();
     std::optional<Request> cut = takeCurrent(st);
     if (wanted || st->releaseAfter.count() == 0) {
       loadAgain(st);

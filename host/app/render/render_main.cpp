@@ -11,6 +11,7 @@
 #include "app/render/page_host.h"
 #include "app/render/render_options.h"
 #include "app/render/spanned.h"
+#include "core/json_read.h"
 #include "core/page_wire.h"
 #include "core/refresh.h"
 #include "core/server.h"

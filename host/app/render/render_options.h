@@ -75,7 +75,5 @@ std::string addDays(const std::string& date, int days);
 std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::string>& args,
                                                          const std::string& today);
 
-// A JSON string literal of `text` (UTF-8 passed through, controls escaped).
-std::string jsonString(const std::string& text);
 
 }  // namespace selvary

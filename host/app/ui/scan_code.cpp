@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/render/page_host.h"
-#include "app/render/render_options.h"
+#include "core/json_read.h"
 #include "core/page_wire.h"
 #include "core/physical_size.h"
 

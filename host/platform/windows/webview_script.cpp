@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/windows/json_value.h"
+#include "core/json_read.h"
 
 namespace selvary {
 
@@ -28,8 +28,8 @@ std::string lower(std::string text) {
 }  // namespace
 
 std::string bindingScript(const std::string& name, const std::string& mismatch) {
-  const std::string n = jsonQuote(name);
-  const std::string calls = jsonQuote(kCallsGlobal);
+  const std::string n = jsonString(name);
+  const std::string calls = jsonString(kCallsGlobal);
   return "(function(){var webview=window.chrome&&window.chrome.webview;if(!webview)return;"
          "var calls=window[" + calls + "];"
          "if(!calls){var waiting={};"
@@ -44,39 +44,40 @@ std::string bindingScript(const std::string& name, const std::string& mismatch) 
          "Object.defineProperty(window," + calls + ",{value:calls});}"
          "window[" + n + "]=function(){var args=Array.prototype.slice.call(arguments);"
          "for(var i=0;i<args.length;i++)if(typeof args[i]!==\"string\")"
-         "return Promise.reject(new Error(" + jsonQuote(mismatch) + "));"
+         "return Promise.reject(new Error(" + jsonString(mismatch) + "));"
          "return calls.send(" + n + ",args);};})();";
 }
 
 std::optional<BoundCall> readBoundCall(const std::string& messageJson) {
-  auto message = JsonValue::parse(messageJson);
-  if (!message || message->kind() != JsonValue::Kind::Object) return std::nullopt;
-  const JsonValue* token = message->find("sv");
-  const JsonValue* id = message->find("id");
-  const JsonValue* name = message->find("name");
-  const JsonValue* args = message->find("args");
-  if (!token || !token->isString() || !id || id->kind() != JsonValue::Kind::Number || !name || !name->isString() ||
-      !args || args->kind() != JsonValue::Kind::Array) {
+  std::optional<JsonValue> message = readJson(messageJson);
+  if (!message || message->kind != JsonValue::Kind::object) return std::nullopt;
+  const JsonValue* token = message->member("sv");
+  const JsonValue* id = message->member("id");
+  const JsonValue* name = message->member("name");
+  const JsonValue* args = message->member("args");
+  if (!token || token->kind != JsonValue::Kind::text || !id || id->kind != JsonValue::Kind::number || !name ||
+      name->kind != JsonValue::Kind::text || !args || args->kind != JsonValue::Kind::array) {
     return std::nullopt;
   }
-  double n = id->number();
+  double n = id->number;
   if (!(n >= 1 && n <= kLargestId) || std::floor(n) != n) return std::nullopt;
   BoundCall call;
-  call.token = token->text();
+  call.token = token->text;
   call.id = static_cast<std::uint64_t>(n);
-  call.name = name->text();
-  for (const JsonValue& a : args->items()) {
-    call.textsOnly = call.textsOnly && a.isString();
-    call.args.push_back(a.isString() ? a.text() : a.dump());
+  call.name = name->text;
+  for (const JsonValue& a : args->items) {
+    // A call with anything but texts is refused whole; what it held is not kept.
+    call.textsOnly = call.textsOnly && a.kind == JsonValue::Kind::text;
+    call.args.push_back(a.kind == JsonValue::Kind::text ? a.text : std::string());
   }
   return call;
 }
 
 std::string replyScript(const BoundCall& call, const std::string& error, const std::string& resultJson) {
-  const std::string calls = "window[" + jsonQuote(kCallsGlobal) + "]";
-  return calls + "&&" + calls + ".settle(" + jsonQuote(call.token) + "," + std::to_string(call.id) + "," +
-         (error.empty() ? std::string("null") : jsonQuote(error)) + "," +
-         jsonQuote(resultJson.empty() ? "null" : resultJson) + ")";
+  const std::string calls = "window[" + jsonString(kCallsGlobal) + "]";
+  return calls + "&&" + calls + ".settle(" + jsonString(call.token) + "," + std::to_string(call.id) + "," +
+         (error.empty() ? std::string("null") : jsonString(error)) + "," +
+         jsonString(resultJson.empty() ? "null" : resultJson) + ")";
 }
 
 std::string evaluationScript(const std::string& script) {
@@ -84,7 +85,7 @@ std::string evaluationScript(const std::string& script) {
   // scope and gives its completion value, as the other engines' evaluate
   // does (the page sets no policy against eval). A promise or a function has
   // no JSON form worth carrying: null.
-  return std::string("(function(){var r;try{r=(0,eval)(") + jsonQuote(script) + ");}catch(e){return \"" +
+  return std::string("(function(){var r;try{r=(0,eval)(") + jsonString(script) + ");}catch(e){return \"" +
          kThrew + "\";}try{if(r!==null&&(typeof r===\"object\"||typeof r===\"function\")&&"
                   "typeof r.then===\"function\")return \"" + kValue + "null\";"
                   "var j=JSON.stringify(r);return \"" + kValue + "\"+(j===undefined?\"null\":j);}"
@@ -93,12 +94,12 @@ std::string evaluationScript(const std::string& script) {
 
 Evaluation readEvaluation(const std::string& answerJson) {
   Evaluation out;
-  auto answer = JsonValue::parse(answerJson);
-  if (!answer || !answer->isString() || answer->text().empty() || answer->text()[0] != kValue) {
+  std::optional<JsonValue> answer = readJson(answerJson);
+  if (!answer || answer->kind != JsonValue::Kind::text || answer->text.empty() || answer->text[0] != kValue) {
     out.threw = true;
     return out;
   }
-  out.json = answer->text().substr(1);
+  out.json = answer->text.substr(1);
   return out;
 }
 

@@ -1,8 +1,11 @@
 // The room a card layout reports around its listen code tile, checked against
-// what the layout really wrote there: each style is drawn twice in headless
-// Chromium, once as it is and once with its text left out, and no pixel may
-// differ inside the room, widened by the clearance text keeps. Short and real
-// quotes, and quotes and titles long enough to fill their boxes.
+// what the layout really drew there: each style is drawn as it is, once more
+// with its text left out and once more without text and lines (strokes, and
+// filled rectangles thin enough to be a rule), in headless Chromium. Inside
+// the room widened by the clearance text keeps, no pixel may differ from the
+// drawing without text; inside the room itself, none visibly from the one
+// without lines: only the ground is there, faint textures included. Short
+// and real quotes, and quotes and titles long enough to fill their boxes.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from '../harness.mjs';
@@ -25,49 +28,81 @@ before(async () => {
   await inject(P.page, `
     import { pickDay } from './web/src/pick.js';
     import { drawCard } from './web/src/card/render.js';
-    // Draws the card with and without its text and counts, inside the box
-    // given in card units, the pixels that differ.
-    async function textInBox(quote, style, height) {
-      const drawn = await drawCard(quote, style, quote.theme, 1, true, height);
-      const fill = CanvasRenderingContext2D.prototype.fillText;
-      CanvasRenderingContext2D.prototype.fillText = () => {};
-      let bare;
-      try {
-        bare = await drawCard(quote, style, quote.theme, 1, true, height);
-      } finally {
-        CanvasRenderingContext2D.prototype.fillText = fill;
+    import { loadEncoder } from './web/src/card/listen.js';
+    const paint = CanvasRenderingContext2D.prototype;
+    // The card drawn with some of its layout's painting calls left out;
+    // fillRect only for rectangles no wider or taller than a rule. The code
+    // block is drawn whole: its drawing begins with encoding the link.
+    async function drawnWithout(quote, style, height, left, ruleMax = 0) {
+      const kept = Object.fromEntries(['fillRect', ...left].map((name) => [name, paint[name]]));
+      const encoder = await loadEncoder();
+      const encode = encoder.encode;
+      const restore = () => Object.assign(paint, kept);
+      for (const name of left) paint[name] = () => {};
+      if (ruleMax > 0) {
+        paint.fillRect = function (x, y, w, h) {
+          if (Math.min(Math.abs(w), Math.abs(h)) > ruleMax) kept.fillRect.call(this, x, y, w, h);
+        };
       }
-      return { code: drawn.code, count: (box) => {
-        const x = Math.max(0, Math.floor(box.x));
-        const y = Math.max(0, Math.floor(box.y));
-        const w = Math.min(drawn.canvas.width, Math.ceil(box.x + box.w)) - x;
-        const h = Math.min(drawn.canvas.height, Math.ceil(box.y + box.h)) - y;
-        const a = drawn.canvas.getContext('2d').getImageData(x, y, w, h).data;
-        const b = bare.canvas.getContext('2d').getImageData(x, y, w, h).data;
-        // How many pixels differ, and the first of them.
-        let n = 0;
-        let first = null;
-        for (let i = 0; i < a.length; i += 4) {
-          if (a[i] === b[i] && a[i + 1] === b[i + 1] && a[i + 2] === b[i + 2] && a[i + 3] === b[i + 3]) continue;
-          n++;
-          first ??= [x + ((i >> 2) % w), y + Math.floor((i >> 2) / w)];
-        }
-        return { n, first };
-      } };
+      encoder.encode = (link) => {
+        restore();
+        return encode.call(encoder, link);
+      };
+      try {
+        return await drawCard(quote, style, quote.theme, 1, true, height);
+      } finally {
+        restore();
+        encoder.encode = encode;
+      }
+    }
+    // How many pixels of a box (card units) differ by more than \`least\` in
+    // some channel between two drawings, and the first.
+    function differ(one, two, box, least) {
+      const x = Math.max(0, Math.floor(box.x));
+      const y = Math.max(0, Math.floor(box.y));
+      const w = Math.min(one.width, Math.ceil(box.x + box.w)) - x;
+      const h = Math.min(one.height, Math.ceil(box.y + box.h)) - y;
+      const a = one.getContext('2d').getImageData(x, y, w, h).data;
+      const b = two.getContext('2d').getImageData(x, y, w, h).data;
+      let n = 0;
+      let first = null;
+      for (let i = 0; i < a.length; i += 4) {
+        const px = x + ((i >> 2) % w);
+        const py = y + Math.floor((i >> 2) / w);
+        let most = 0;
+        for (let c = 0; c < 4; c++) most = Math.max(most, Math.abs(a[i + c] - b[i + c]));
+        if (most <= least) continue;
+        n++;
+        first ??= [px, py];
+      }
+      return { n, first };
     }
     window.T = {
-      check: async (iso, style, height, long, grow) => {
+      check: async (iso, style, height, long, grow, c) => {
         const { quote } = pickDay(iso);
         const q = long ? { ...quote, text: long.text, talk: { ...quote.talk, title: long.title, place: long.place } } : quote;
-        const r = await textInBox(q, style, height);
-        return { room: r.code.room, differ: r.count(grow(r.code)) };
+        const drawn = await drawCard(q, style, q.theme, 1, true, height);
+        const bare = await drawnWithout(q, style, height, ['fillText', 'strokeText']);
+        const plain = await drawnWithout(q, style, height, ['fillText', 'strokeText', 'stroke', 'strokeRect'], c.rule);
+        const { box, room } = grow(drawn.code);
+        return {
+          room: drawn.code.room,
+          text: differ(drawn.canvas, bare.canvas, box, 0),
+          // Lines in the room itself: the clearance is what the tile keeps from them.
+          lines: differ(drawn.canvas, plain.canvas, room, c.faint),
+        };
       },
     };
   `);
 });
 after(() => P?.close());
 
-test('no text lies in the room around the code tile, nor within its clearance, nor in the room up to the quote', async () => {
+// The clearances the room keeps; a rule is at most this thick (card units);
+// a difference of at most this much in a channel is a faint texture (the
+// lotus card's ripples), not a line.
+const clear = { text: roomClearance, line: lineClearance, size: codeSize, plate: plateOut, rule: 4, faint: 24 };
+
+test('no text and no line lies in the room around the code tile, nor within its clearance, nor in the room up to the quote', async () => {
   let grown = 0;
   let reachesText = 0;
   for (const style of styles) {
@@ -77,22 +112,31 @@ test('no text lies in the room around the code tile, nor within its clearance, n
         for (const toText of [false, true]) {
           const r = await P.page.evaluate(async ([iso, style, height, fill, c, toText]) => {
             // The room beside and above the tile (the styled plate reaches
-            // past it), widened by the clearance; or the room that reaches
-            // up to the quote's text, widened by the clearance kept from text.
+            // past it), widened by the clearance; or the room that reaches up
+            // to the quote's text, widened by the clearance kept from text.
             const grow = ({ spot, room, styled }) => {
               const out = styled ? c.plate : 0;
               const [up, above] = toText ? [room.upToText, c.text] : [room.up, c.line];
               return {
-                x: spot.x - out - room.left - c.text,
-                y: spot.y - out - up - above,
-                w: c.size + 2 * out + room.left + room.right + c.text + c.line,
-                h: c.size + out + up + above,
+                box: {
+                  x: spot.x - out - room.left - c.text,
+                  y: spot.y - out - up - above,
+                  w: c.size + 2 * out + room.left + room.right + c.text + c.line,
+                  h: c.size + out + up + above,
+                },
+                room: {
+                  x: spot.x - out - room.left,
+                  y: spot.y - out - up,
+                  w: c.size + 2 * out + room.left + room.right,
+                  h: c.size + out + up,
+                },
               };
             };
-            return T.check(iso, style, height, fill, grow);
-          }, [iso, style, height, fill, { text: roomClearance, line: lineClearance, size: codeSize, plate: plateOut }, toText]);
+            return T.check(iso, style, height, fill, grow, c);
+          }, [iso, style, height, fill, clear, toText]);
           const which = toText ? 'the room up to the text' : 'the room';
-          assert.equal(r.differ.n, 0, `${label}: text at ${r.differ.first} in ${which} ${JSON.stringify(r.room)}`);
+          assert.equal(r.text.n, 0, `${label}: text at ${r.text.first} in ${which} ${JSON.stringify(r.room)}`);
+          assert.equal(r.lines.n, 0, `${label}: a line at ${r.lines.first} in ${which} ${JSON.stringify(r.room)}`);
           for (const side of ['left', 'right', 'up', 'upToText']) assert.ok(r.room[side] >= 0, label);
           assert.ok(r.room.upToText >= r.room.up, label);
           if (toText && r.room.upToText > r.room.up) reachesText++;

@@ -2,7 +2,7 @@
 // the evaluation wrapper's answers and the JSON reading under them.
 #include <gtest/gtest.h>
 
-#include "platform/windows/json_value.h"
+#include "json_value.h"
 #include "platform/windows/webview_script.h"
 
 namespace selvary {
@@ -79,7 +79,10 @@ TEST(Evaluation, TheWrappersAnswerAndAnythingElse) {
   }
 }
 
-TEST(Json, TextsAndNestingAsWritten) {
+// The stand-in runtime's own JSON, which carries what the host hears.
+TEST(StandinJson, TextsAndNestingAsWritten) {
+  using standin::JsonValue;
+  using standin::jsonQuote;
   auto v = JsonValue::parse(" {\"a\": [1, -2.5e3, true, null, \"x\\ny\"], \"b\": {}} ");
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ(v->dump(), R"({"a":[1,-2.5e3,true,null,"x\u000ay"],"b":{}})");

@@ -15,13 +15,15 @@
 
 #include "page_server.h"
 #include "platform/webview.h"
-#include "platform/windows/json_value.h"
+#include "json_value.h"
 #include "platform/windows/webview2/loader.h"
 #include "platform/windows/webview2/wide.h"
 #include "websocket.h"
 
 namespace selvary {
 namespace {
+
+using standin::JsonValue;
 
 using desktop::WebView;
 using test::PageServer;

@@ -1,6 +1,6 @@
 #include "args.h"
 
-#include "platform/windows/json_value.h"
+#include "json_value.h"
 #include "platform/windows/webview2/wide.h"
 
 namespace standin {
@@ -47,7 +47,7 @@ HRESULT WebMessageArgs::get_WebMessageAsJson(LPWSTR* json) { return giveText(jso
 HRESULT WebMessageArgs::TryGetWebMessageAsString(LPWSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  auto value = selvary::JsonValue::parse(json_);
+  auto value = JsonValue::parse(json_);
   if (!value || !value->isString()) return E_INVALIDARG;
   return giveText(value->text(), text);
 }

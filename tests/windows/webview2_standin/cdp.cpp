@@ -53,9 +53,9 @@ void Cdp::send(const std::string& method, const std::string& params, const std::
     return;
   }
   long long id = ++nextId_;
-  std::string text = "{\"id\":" + std::to_string(id) + ",\"method\":" + selvary::jsonQuote(method) +
+  std::string text = "{\"id\":" + std::to_string(id) + ",\"method\":" + jsonQuote(method) +
                      ",\"params\":" + params;
-  if (!sessionId.empty()) text += ",\"sessionId\":" + selvary::jsonQuote(sessionId);
+  if (!sessionId.empty()) text += ",\"sessionId\":" + jsonQuote(sessionId);
   text += "}";
   if (reply) waiting_[id] = std::move(reply);
   if (!socket_->sendText(text)) lost();

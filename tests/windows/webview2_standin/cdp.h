@@ -7,13 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/windows/json_value.h"
+#include "json_value.h"
 #include "ui_queue.h"
 #include "websocket.h"
 
 namespace standin {
 
-using selvary::JsonValue;
 
 class Cdp : public std::enable_shared_from_this<Cdp> {
  public:

@@ -4,7 +4,6 @@
 
 namespace standin {
 
-using selvary::jsonQuote;
 
 namespace {
 

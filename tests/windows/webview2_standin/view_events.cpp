@@ -5,7 +5,6 @@
 
 namespace standin {
 
-using selvary::jsonQuote;
 
 namespace {
 

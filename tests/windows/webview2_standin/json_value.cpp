@@ -1,8 +1,8 @@
-#include "platform/windows/json_value.h"
+#include "json_value.h"
 
 #include <cstdlib>
 
-namespace selvary {
+namespace standin {
 
 namespace {
 
@@ -281,4 +281,4 @@ std::string jsonQuote(std::string_view text) {
   return out;
 }
 
-}  // namespace selvary
+}  // namespace standin

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace selvary {
+namespace standin {
 
 class JsonValue {
  public:
@@ -48,4 +48,4 @@ class JsonValue {
 // `text` as a JSON string literal, quotes included.
 std::string jsonQuote(std::string_view text);
 
-}  // namespace selvary
+}  // namespace standin
