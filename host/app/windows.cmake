@@ -25,6 +25,7 @@ add_library(selvary_app_windows STATIC
   ui/days.cpp
   ui/no_tray.cpp
   ui/quote_window.cpp
+  ui/scan_code.cpp
   ui/tray_menu.cpp
   ui/tray_notice.cpp
   ui/window_page.cpp)

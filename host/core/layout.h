@@ -16,7 +16,9 @@ namespace selvary {
 // One monitor. x and y place it in the desktop's layout, in the layout's own
 // units (device pixels on X11, logical pixels on Wayland); width and height
 // are its device pixels, turned as it is turned; scale is device pixels per
-// layout unit.
+// layout unit. widthMm and heightMm are its physical size as the desktop
+// reports it (0: not known), which may be for the panel unturned and may be
+// nonsense (core/physical_size.h judges it).
 struct Monitor {
   std::string name;  // the output's connector ("HDMI-1"); may be empty
   int x = 0;
@@ -25,6 +27,8 @@ struct Monitor {
   int height = 0;
   double scale = 1;
   int rotation = 0;  // quarter turns, 0 to 3
+  int widthMm = 0;
+  int heightMm = 0;
   bool operator==(const Monitor&) const = default;
 };
 

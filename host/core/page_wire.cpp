@@ -1,6 +1,7 @@
 #include "core/page_wire.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,13 +13,20 @@ namespace {
 // cost the last good picture.
 bool isJpeg(std::string_view bytes) { return bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF"; }
 
+// A JavaScript number, whatever the user's locale says a decimal point is.
+std::string jsNumber(double v) {
+  char buf[32];
+  auto [end, error] = std::to_chars(buf, buf + sizeof buf, v);
+  return error == std::errc() ? std::string(buf, end) : "0";
+}
+
 }  // namespace
 
 std::string renderKey(std::string_view date, int width, int height) {
   return std::string(date) + "|" + std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::string runScript(int width, int height, std::string_view date) {
+std::string runScript(int width, int height, std::string_view date, const std::optional<PhysicalSize>& physical) {
   std::string quoted = "\"";
   for (unsigned char c : date) {
     if (c == '"' || c == '\\') {
@@ -33,7 +41,11 @@ std::string runScript(int width, int height, std::string_view date) {
     }
   }
   quoted += '"';
-  return "window.svRun(" + std::to_string(width) + "," + std::to_string(height) + "," + quoted + ")";
+  std::string size;
+  if (physical) {
+    size = ",{\"widthMm\":" + jsNumber(physical->widthMm) + ",\"heightMm\":" + jsNumber(physical->heightMm) + "}";
+  }
+  return "window.svRun(" + std::to_string(width) + "," + std::to_string(height) + "," + quoted + size + ")";
 }
 
 std::optional<std::string> decodeBase64(std::string_view text) {
@@ -71,15 +83,23 @@ std::optional<std::string> decodeBase64(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> dataUrlBytes(std::string_view url) {
+  constexpr std::string_view scheme = "data:";
+  constexpr std::string_view base64 = ";base64";
+  std::size_t comma = url.find(',');
+  if (url.substr(0, scheme.size()) != scheme || comma == std::string_view::npos) return std::nullopt;
+  std::string_view head = url.substr(0, comma);
+  if (head.size() < base64.size() || head.substr(head.size() - base64.size()) != base64) return std::nullopt;
+  return decodeBase64(url.substr(comma + 1));
+}
+
 RenderResult readAnswer(std::string_view expectedKey, const std::string& key, std::string_view dataUrl,
                         const std::string& link) {
   if (key.empty()) return RenderResult::failed("the page could not draw the picture");
   if (key != expectedKey) {
     return RenderResult::failed("the page answered for " + key + " instead of " + std::string(expectedKey));
   }
-  std::size_t comma = dataUrl.find(',');
-  std::optional<std::string> bytes;
-  if (comma != std::string_view::npos) bytes = decodeBase64(dataUrl.substr(comma + 1));
+  std::optional<std::string> bytes = dataUrlBytes(dataUrl);
   if (!bytes) return RenderResult::failed("the page's picture is not a Base64 data URL");
   if (!isJpeg(*bytes)) return RenderResult::failed("the page's picture is not a JPEG");
   RenderResult r;

@@ -7,17 +7,26 @@
 #include <string>
 #include <string_view>
 
+#include "core/physical_size.h"
+
 namespace selvary {
 
 // "%s|%dx%d": date key, screen width, screen height.
 std::string renderKey(std::string_view date, int width, int height);
 
 // The script that asks the page for a picture: window.svRun(W,H,"DATE").
-std::string runScript(int width, int height, std::string_view date);
+// With the screen's physical size, the page gets it as a fourth argument,
+// {"widthMm":W,"heightMm":H}; without it the script is the three-argument one.
+std::string runScript(int width, int height, std::string_view date,
+                      const std::optional<PhysicalSize>& physical = std::nullopt);
 
 // Standard Base64 with "=" padding; CR and LF are skipped. nullopt when the
 // text is not valid Base64.
 std::optional<std::string> decodeBase64(std::string_view text);
+
+// The bytes of a Base64 data URL ("data:TYPE;base64,..."); nullopt when it is
+// not one.
+std::optional<std::string> dataUrlBytes(std::string_view url);
 
 // One render's outcome: the key it was drawn for, the JPEG file's bytes and
 // the day's lecture link; or, when `failure` is not empty, why there is no

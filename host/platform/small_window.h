@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
+
 namespace selvary::desktop {
 
 struct WindowButton {
@@ -31,6 +33,9 @@ struct WindowButtons {
   WindowButton today;
   WindowButton next;
   WindowButton hear;
+  // Shows the day's listen code in place of the page, and the page again: a
+  // button that stays pressed while the code shows. Escape presses it too.
+  WindowButton scan;
   WindowButton copy;
   // The program's own commands, shown below in this order.
   std::vector<WindowButton> commands;
@@ -53,6 +58,21 @@ struct WindowContent {
   bool canGoForward = false;
   bool isToday = true;
   bool canHear = false;
+  // The listen code in place of the page: a PNG shown at one picture pixel a
+  // device pixel (none while it is on its way), what it is for screen
+  // readers, and the caption under it.
+  bool canScan = false;
+  bool showsCode = false;
+  std::string codePng;
+  std::string codeName;
+  std::string codeCaption;
+};
+
+// Where the listen code goes: the side of the square it may fill in place of
+// the page, and the monitor the window is on, both in device pixels.
+struct CodeSpace {
+  int room = 0;
+  Monitor monitor;
 };
 
 class SmallWindow {
@@ -73,6 +93,8 @@ class SmallWindow {
   void show(const WindowContent& content);
   // The width in device pixels at which the picture is shown.
   int pictureWidth() const;
+  // Where the listen code goes now; nothing known while the window is closed.
+  CodeSpace codeSpace() const;
 
   struct Impl;
 

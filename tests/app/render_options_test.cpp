@@ -84,6 +84,15 @@ TEST_F(RenderArgs, RefusesWithAReason) {
       {{"--monitors", "1920x1080+0+0@0"}, "not a layout"},
       {{"--monitors", "1920x1080+0+0", "--size", "800x600"}, "do not go together"},
       {{"--monitors", "1920x1080+0+0", "-o", dir + "/pic.jpg"}, "give a folder"},
+      {{"--mm"}, "--mm needs a value"},
+      {{"--mm", "294"}, "not a physical size"},
+      {{"--mm", "0x165"}, "not a physical size"},
+      {{"--mm", "294x-165"}, "not a physical size"},
+      {{"--mm", "1e3x165"}, "not a physical size"},
+      {{"--mm", "294,4x165"}, "not a physical size"},
+      {{"--mm", "160x90"}, "does not fit a screen of 1920x1080"},
+      {{"--mm", "294x165", "--size", "1920x1080", "--size", "1920x1200"}, "does not fit a screen of 1920x1200"},
+      {{"--mm", "294x165", "--monitors", "1920x1080+0+0"}, "do not go together"},
   };
   for (const Case& c : cases) {
     auto r = parse(c.args);
@@ -110,6 +119,19 @@ TEST_F(RenderArgs, MonitorsGiveEachSizeOnceAndTheSpannedPicture) {
   auto one = parse({"--monitors", "1366x768+0+0", "-o", dir});
   ASSERT_TRUE(std::holds_alternative<RenderRequest>(one));
   EXPECT_TRUE(std::get<RenderRequest>(one).spanned.empty());
+}
+
+TEST_F(RenderArgs, PhysicalSizeGoesWithEverySizeItFits) {
+  auto r = parse({"--mm", "294.4x165.6", "--size", "1920x1080", "--size", "3840x2160", "-o", dir});
+  ASSERT_TRUE(std::holds_alternative<RenderRequest>(r));
+  for (const RenderJob& j : std::get<RenderRequest>(r).jobs) EXPECT_EQ(j.physical, (PhysicalSize{294.4, 165.6}));
+  // Turned as the pixels are, as the program turns a monitor's report.
+  auto portrait = parse({"--mm", "294x165", "--size", "1080x1920", "-o", dir});
+  ASSERT_TRUE(std::holds_alternative<RenderRequest>(portrait));
+  EXPECT_EQ(std::get<RenderRequest>(portrait).jobs[0].physical, (PhysicalSize{165, 294}));
+  auto none = parse({"-o", dir});
+  ASSERT_TRUE(std::holds_alternative<RenderRequest>(none));
+  EXPECT_EQ(std::get<RenderRequest>(none).jobs[0].physical, std::nullopt);
 }
 
 TEST(RenderDates, LeapDaysAndYearEnds) {

@@ -9,6 +9,7 @@ add_executable(selvary-app-tests
   ${CMAKE_CURRENT_LIST_DIR}/settle_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tray_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/days_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/days_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scan_code_test.cpp)
 target_link_libraries(selvary-app-tests PRIVATE selvary_app_windows selvary_platform_windows GTest::gtest_main)
 selvary_windows_test(selvary-app-tests)

@@ -187,7 +187,7 @@ class Session:
     under (dbus-run-session), or a private one started here when there is none
     or when own_bus is set (a user's own session bus is never borrowed)."""
 
-    def __init__(self, width=1920, height=1080, root=None, own_bus=False):
+    def __init__(self, width=1920, height=1080, root=None, own_bus=False, dpi=None):
         self.root = root or homes.make_root("e2e-")
         self.local = os.path.join(self.root, "local")
         self.config = os.path.join(self.root, "config")
@@ -212,13 +212,18 @@ class Session:
         self.bus = None
         self.display = None
         self.env = None
+        self.dpi = dpi
         self._start(width, height, own_bus)
 
     def _start(self, width, height, own_bus):
         r, w = os.pipe()
+        # A stated DPI is the screen's physical size. Xvfb's RandR output
+        # reports none and GDK then assumes 96 DPI; without RandR, GDK reads
+        # the screen's own millimetres.
+        physical = ["-dpi", str(self.dpi), "-extension", "RANDR"] if self.dpi else []
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"]
+            + physical, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
             number = f.readline().strip()

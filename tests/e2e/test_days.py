@@ -34,6 +34,10 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 PYTHON = "/usr/bin/python3"
 
 SCREEN = (1920, 1080)
+# The screen of a 13.3-inch laptop: pixels of 0.153 mm. A phone reads the
+# listen code from it only at 0.4 mm a module or more, three pixels.
+DPI = 166
+LEAST_MODULE = 3
 RENDER_WAIT = 150
 # A forced picture waits at most for the window's picture on the page, never
 # for the minute ticker.
@@ -58,11 +62,12 @@ def node(a, depth, parent):
     states = a.get_state_set()
     out = {"role": a.get_role_name(), "name": a.get_name() or "", "description": a.get_description() or "",
            "depth": depth, "parent": parent, "focused": states.contains(Atspi.StateType.FOCUSED),
-           "enabled": states.contains(Atspi.StateType.SENSITIVE), "showing": states.contains(Atspi.StateType.SHOWING)}
+           "enabled": states.contains(Atspi.StateType.SENSITIVE), "showing": states.contains(Atspi.StateType.SHOWING),
+           "pressed": states.contains(Atspi.StateType.CHECKED) or states.contains(Atspi.StateType.PRESSED)}
     text = a.get_text_iface()
     if text is not None:
         out["text"] = text.get_text(0, text.get_character_count())
-    if out["role"] in ("icon", "image", "push button"):
+    if out["role"] in ("icon", "image", "push button", "toggle button"):
         e = a.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
         out["extents"] = [e.x, e.y, e.width, e.height]
     return out
@@ -85,7 +90,7 @@ for app in apps:
             if frame is not None and frame.get_name() == "Selvary":
                 walk(frame, 0, "", rows)
 if sys.argv[1] == "press":
-    hits = [a for a, n in rows if n["role"] == "push button" and n["name"] == sys.argv[2]]
+    hits = [a for a, n in rows if n["role"] in ("push button", "toggle button") and n["name"] == sys.argv[2]]
     print(json.dumps(len(hits) == 1 and hits[0].get_action_iface().do_action(0)))
 else:
     print(json.dumps([n for _, n in rows]))
@@ -100,6 +105,57 @@ from gi.repository import Gdk, Gtk
 Gtk.init()
 sys.stdout.write(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")
 """
+
+
+SCAN = "Scan with your phone"
+SCREEN_READ = os.path.join(os.path.dirname(__file__), "..", "web", "listen", "screen-read-cli.mjs")
+PHONE_READ = os.path.join(os.path.dirname(__file__), "..", "web", "listen", "phone-read-cli.mjs")
+# Where a phone is held to scan it (mm).
+HAND_HELD = [140, 180]
+
+
+def phone_frames(shot, extents, link):
+    """How many of a simulated phone's frames (tests/web/listen/phone-photo.mjs)
+    read `link` from the code in a screenshot's rectangle, held at each of
+    HAND_HELD from a screen of DPI: {distance: frames}."""
+    x, y, w, h = extents
+    crop = Image.open(shot).convert("RGBA").crop((x, y, x + w, y + h))
+    raw = shot + ".rgba"
+    with open(raw, "wb") as f:
+        f.write(crop.tobytes())
+    out = subprocess.run(["node", PHONE_READ, raw, str(w), str(h), str(25.4 / DPI), link] + [str(d) for d in HAND_HELD],
+                         capture_output=True, text=True, timeout=300)
+    os.unlink(raw)
+    if out.returncode != 0:
+        raise AssertionError(out.stderr)
+    return json.loads(out.stdout)["reads"]
+
+
+def read_code(session, shot, extents):
+    """The listen code in a screenshot's rectangle, read by jsQR with its
+    module grid laid over the pixels (tests/web/listen/screen-read.mjs), and
+    whether four modules all round it are white; None when there is none."""
+    session.screenshot(shot)
+    x, y, w, h = extents
+    crop = Image.open(shot).convert("RGBA").crop((x, y, x + w, y + h))
+    raw = shot + ".rgba"
+    with open(raw, "wb") as f:
+        f.write(crop.tobytes())
+    out = subprocess.run(["node", SCREEN_READ, raw, str(w), str(h)], capture_output=True, text=True, timeout=60)
+    os.unlink(raw)
+    read = json.loads(out.stdout) if out.returncode == 0 else None
+    if not read:
+        return None
+    m, n = read["module"], read["count"]
+    q = 4 * m
+    left, top = read["x"] - q, read["y"] - q
+    band = crop.convert("RGB").crop((left, top, left + n * m + 2 * q, top + n * m + 2 * q))
+    inner = (q, q, q + n * m, q + n * m)
+    white = left >= 0 and top >= 0 and all(
+        band.getpixel((i, j)) == (255, 255, 255) for j in range(band.height) for i in range(band.width)
+        if not (inner[0] <= i < inner[2] and inner[1] <= j < inner[3]))
+    read["margin"] = white
+    return read
 
 
 def heading(day):
@@ -121,7 +177,7 @@ class Days(S.Steps):
     def setUpClass(cls):
         S.need_program(PROGRAM)
         os.makedirs(SHOTS, exist_ok=True)
-        s = cls.s = S.Session(*SCREEN, own_bus=True)
+        s = cls.s = S.Session(*SCREEN, own_bus=True, dpi=DPI)
         s.env["XDG_CURRENT_DESKTOP"] = "GNOME"
         # The accessibility bus and its registry, as a desktop session starts them.
         del s.env["NO_AT_BRIDGE"]
@@ -162,8 +218,9 @@ class Days(S.Steps):
         return lambda t: any(n["role"] == "heading" and n.get("text") == title for n in t)
 
     def quote_of(self, tree):
-        """The quote and its attribution: the window's two labels that are not a button's."""
-        labels = [n.get("text", "") for n in tree if n["role"] == "label" and n["parent"] != "push button"]
+        """The quote and its attribution: the window's two labels that show and are not a button's."""
+        labels = [n.get("text", "") for n in tree if n["role"] == "label" and n["showing"] and
+                  n["parent"] not in ("push button", "toggle button")]
         self.assertEqual(len(labels), 2, labels)
         return labels[0], labels[1]
 
@@ -234,6 +291,9 @@ class Days(S.Steps):
         for name in buttons:
             b = self.one(tree, "push button", name)
             self.assertNotEqual(b["description"], "", name)  # its tooltip
+        scan = self.one(tree, "toggle button", SCAN)
+        self.assertNotEqual(scan["description"], "")
+        self.assertFalse(scan["pressed"])
         self.assertEqual(self.one(tree, "push button", "Today\u2019s wallpaper: open it in your image viewer")
                          ["description"], "Opens the whole wallpaper in your image viewer")
         # No day after today; today is where the window is.
@@ -249,7 +309,7 @@ class Days(S.Steps):
     def test_2_tab_goes_through_every_control_in_reading_order(self):
         win = self.window()
         seen = []
-        for _ in range(9):
+        for _ in range(10):
             focused = [n for n in self.tree() if n["focused"]]
             self.assertEqual(len(focused), 1)
             seen.append((focused[0]["role"], focused[0]["name"] or focused[0].get("text", "")[:12]))
@@ -259,7 +319,7 @@ class Days(S.Steps):
         self.assertEqual(names[0], "Previous day")
         self.assertEqual(seen[1], ("push button", "Today\u2019s wallpaper: open it in your image viewer"))
         self.assertEqual([role for role, _ in seen[2:4]], ["label", "label"])  # the quote, its attribution
-        self.assertEqual(names[4:], ["Hear this quote", "Copy"] + COMMANDS)
+        self.assertEqual(names[4:], ["Hear this quote", SCAN, "Copy"] + COMMANDS)
 
     def test_3_keys_page_back_two_days_and_forward_one(self):
         win = self.window()
@@ -330,7 +390,58 @@ class Days(S.Steps):
             paging.clear()
             pager.join()
 
-    def test_5_listen_on_a_day_from_the_command_line(self):
+    def test_5_the_listen_code_shows_large_for_a_phone(self):
+        win = self.window()
+        yesterday = day_before(self.today)
+        # To today, wherever the paging before left the window, and one day back.
+        for key in ("Right", "Right", "Right", "Left"):
+            self.s.press(win, key)
+        self.wait_tree("yesterday's page", self.showing_day(yesterday))
+        for day, keys in ((yesterday, []), (self.today, ["Right"])):
+            for key in keys:
+                self.s.press(win, key)
+            link = content.pick(day)["link"]
+            if not keys:
+                out = self.s.run([PYTHON, "-c", READER, "press", SCAN], timeout=30)
+                self.assertEqual(out.stdout.strip(), "true", out.stderr)
+            shot = os.path.join(SHOTS, "days", "code-%s.png" % ("today" if day == self.today else "yesterday"))
+            # The code of the day shown, for a screen reader and on the screen.
+            name = "The listen code of %s: point your phone’s camera at it to hear this quote" % heading(day)
+
+            def code_shown():
+                tree = self.tree()
+                images = [n for n in tree if n["role"] in ("image", "icon") and n["name"] == name and n["showing"]]
+                if not images or not self.showing_day(day)(tree):
+                    return None
+                read = read_code(self.s, shot, images[0]["extents"])
+                return (tree, read, images[0]["extents"]) if read and read["data"] == link else None
+            tree, read, extents = S.wait_for("the listen code of " + day, code_shown, 60, 1)
+            self.assertTrue(self.one(tree, "toggle button", SCAN)["pressed"])
+            self.assertTrue(any(n["role"] == "label" and n.get("text") == "SCAN TO HEAR" and n["showing"] for n in tree))
+            self.assertFalse([n for n in tree if n["name"].startswith(("Today’s wallpaper", "The calendar page of"))
+                              and n["showing"]], "the page shows as well")
+            # Whole screen pixels of at least 0.4 mm, a white margin of four
+            # modules, in the page's place.
+            module, side = read["module"], read["module"] * (read["count"] + 8)
+            print("\n  %s: %d modules of %d px (%.2f mm), %d px with its margin"
+                  % (day, read["count"], module, module * 25.4 / DPI, side))
+            self.assertGreaterEqual(module, LEAST_MODULE)
+            self.assertEqual(read["mismatch"], 0)
+            self.assertTrue(read["margin"], "no white margin of four modules")
+            self.assertLessEqual(side, PAGE_BOX[3] - PAGE_BOX[1])
+            # And a phone held at hand's distance reads it.
+            frames = phone_frames(shot, extents, link)
+            self.assertTrue(all(n > 0 for n in frames.values()), frames)
+        self.keep(tree, "code")
+
+        # Escape goes back to the page first, and leaves the window open.
+        self.s.press(win, "Escape")
+        tree = self.wait_tree("the page again", lambda t: any(
+            n["name"].startswith("Today’s wallpaper") and n["showing"] for n in t))
+        self.assertFalse(self.one(tree, "toggle button", SCAN)["pressed"])
+        self.assertEqual(self.window(), win)
+
+    def test_6_listen_on_a_day_from_the_command_line(self):
         s = self.s
         day = day_before(self.today, 3)
         link = content.pick(day)["link"]
@@ -357,7 +468,7 @@ class Days(S.Steps):
         self.assertEqual(s.opened_links()[before + 1:], [link])
         self.assertEqual(S.running_from(s.installed), [])
 
-    def test_6_the_remove_message_has_the_programs_icon(self):
+    def test_7_the_remove_message_has_the_programs_icon(self):
         s = self.s
         Days.pid = s.start(s.installed).pid
         S.wait_for("the bus name", lambda: "true" in s.bus_call(

@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 import session as S
 
@@ -31,6 +31,10 @@ STYLE_BY_WEEKDAY = [9, 0, 1, 2, 3, 4, 7]  # Monday first
 # 1578 high): the right margin of every style, clear of text and ornaments.
 PROBE = (1607, 710)
 CARD_H = 1578
+# A 13.3-inch 1920 x 1080 screen, in millimetres.
+LAPTOP_MM = (294.4, 165.6)
+# How far a change spreads in a JPEG: its 8 x 8 blocks, twice that for colour.
+JPEG_BLOCK = 16
 
 
 def round_half_up(v):
@@ -125,6 +129,17 @@ def read_screen_code(path):
     return json.loads(r.stdout)
 
 
+def hand_held_reads(path, link, pitch, distances):
+    """How many of a phone's frames read `link` from a picture's listen code,
+    held at each of `distances` (mm) from a screen of `pitch` mm pixels
+    (tests/web/listen/phone-read-cli.mjs): {distance: frames}."""
+    with rgba_file(path) as (name, w, h):
+        r = subprocess.run(["node", os.path.join(ROOT, "tests/web/listen/phone-read-cli.mjs"), name, str(w), str(h),
+                            str(pitch), link] + [str(d) for d in distances], capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    return {int(d): n for d, n in json.loads(r.stdout)["reads"].items()}
+
+
 def phone_reads(path, link):
     """How many of a simulated phone's frames of a picture's listen code read
     as `link` (tests/web/listen/phone-photo.mjs): a phone about 35 cm from a
@@ -215,6 +230,44 @@ class Render(unittest.TestCase):
             if phone_reads(x["file"], x["link"])["read"] == 0:
                 unread.append(x["date"])
         self.assertEqual(unread, [])
+
+    # A 13.3-inch 1920 × 1080 laptop: pixels of 0.153 mm, from which a phone
+    # at hand's distance reads no code of one-pixel modules. Told the
+    # screen's size, the page draws two-pixel modules where the card's room
+    # up to the quote holds them, and nothing else changes.
+    def test_fine_pixels_get_two_pixel_modules_where_the_card_has_room(self):
+        pitch = LAPTOP_MM[0] / 1920
+        pictures = {}
+        for name, extra in (("today", []), ("laptop", ["--mm", "%gx%g" % LAPTOP_MM])):
+            out = tempfile.mkdtemp(prefix=name + "-", dir=self.out)
+            r = self.render("--date", WEEK_START, "--days", "7", "--size", "1920x1080", "-o", out, "--timings", *extra)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            pictures[name] = json.loads(r.stdout)
+        grown = []
+        for today, laptop in zip(pictures["today"], pictures["laptop"]):
+            with open(today["file"], "rb") as a, open(laptop["file"], "rb") as b:
+                if a.read() == b.read():
+                    continue
+            date = laptop["date"]
+            grown.append(date)
+            found = read_screen_code(laptop["file"])
+            self.assertEqual((found["data"], found["module"], found["mismatch"]), (laptop["link"], 2, 0), date)
+            # Only the code's tile changed (give or take the JPEG's blocks).
+            with Image.open(today["file"]) as a, Image.open(laptop["file"]) as b:
+                changed = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).point(lambda v: 255 * (v > 24))
+                box = changed.getbbox()
+            side = found["count"] * found["module"]
+            reach = JPEG_BLOCK + 4
+            self.assertTrue(found["x"] - reach <= box[0] and found["y"] - reach <= box[1] and
+                            box[2] <= found["x"] + side + reach and box[3] <= found["y"] + side + reach,
+                            "%s: changed %s around a code at %d,%d" % (date, box, found["x"], found["y"]))
+            # A phone now reads it at hand's distance; before, it did not.
+            near = [100, 140]
+            self.assertGreater(sum(hand_held_reads(laptop["file"], laptop["link"], pitch, near).values()), 0, date)
+            self.assertEqual(sum(hand_held_reads(today["file"], today["link"], pitch, near).values()), 0, date)
+        print("\n  two-pixel modules on %s" % ", ".join(grown))
+        # The room allows it on some days of the week, not on all.
+        self.assertTrue(0 < len(grown) < 7, grown)
 
     def test_bad_requests_fail_clearly(self):
         cases = [

@@ -878,6 +878,10 @@ TEST(RenderTexts, KeyAndScript) {
   EXPECT_EQ(renderKey("2026-12-01", 800, 60), "2026-12-01|800x60");
   EXPECT_EQ(runScript(1920, 1080, "2026-12-01"), R"(window.svRun(1920,1080,"2026-12-01"))");
   EXPECT_EQ(runScript(1, 2, "a\"b\\c\n"), R"(window.svRun(1,2,"a\"b\\c\x0a"))");
+  // The physical size, when known, as a fourth argument in JavaScript's own numbers.
+  EXPECT_EQ(runScript(1920, 1080, "2026-12-01", PhysicalSize{294.4, 165}),
+            R"(window.svRun(1920,1080,"2026-12-01",{"widthMm":294.4,"heightMm":165}))");
+  EXPECT_EQ(runScript(1920, 1080, "2026-12-01", std::nullopt), runScript(1920, 1080, "2026-12-01"));
 }
 
 TEST(Base64, DecodesStandardFormAndRejectsTheRest) {
@@ -917,6 +921,8 @@ TEST(ReadAnswer, OnlyAJpegForTheRequestedKeyIsAPicture) {
       {"another request's key", "2026-11-30|1920x1080", dataUrl("x"),
        "the page answered for 2026-11-30|1920x1080 instead of 2026-12-01|1920x1080"},
       {"no comma", key, "data:image/jpeg;base64", "the page's picture is not a Base64 data URL"},
+      {"no data URL", key, "image/jpeg;base64,/9j/4A==", "the page's picture is not a Base64 data URL"},
+      {"not Base64", key, "data:image/jpeg,/9j/4A==", "the page's picture is not a Base64 data URL"},
       {"bad Base64 letter", key, "data:image/jpeg;base64,ab!d", "the page's picture is not a Base64 data URL"},
       {"Base64 cut short", key, "data:image/jpeg;base64,abcde", "the page's picture is not a Base64 data URL"},
       {"padding in the middle", key, "data:image/jpeg;base64,ab==abcd", "the page's picture is not a Base64 data URL"},

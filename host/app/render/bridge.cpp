@@ -10,11 +10,11 @@ constexpr const char* kStartScript = R"js((function () {
   function trace(step, key) {
     if (window.svTrace) window.svTrace(step, key).catch(function () {});
   }
-  window.svRun = async function (width, height, date) {
+  window.svRun = async function (width, height, date, physical) {
     var key = date + '|' + width + 'x' + height;
     trace('began', key);
     try {
-      var picture = await window.render(width, height, date);
+      var picture = await window.render(width, height, date, physical);
       var chosen = window.pick(date);
       var link = chosen && chosen.link ? String(chosen.link) : '';
       trace('drawn', key);

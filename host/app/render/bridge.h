@@ -6,7 +6,8 @@
 namespace selvary {
 
 // Added to every document: defines window.svRun(width, height, date), which
-// renders through window.render, reads the link from window.pick and answers
+// renders through window.render (handing on a fourth argument, the screen's
+// physical size, when one is given), reads the link from window.pick and answers
 // through window.svDone (three empty texts on any failure); and, once the page
 // has loaded, calls window.svReady once window.render and window.SV exist (at
 // once, or at the first of the polls every 200 ms that finds them). Where

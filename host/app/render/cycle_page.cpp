@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "core/physical_size.h"
+#include "platform/screen.h"
 #include "platform/ui_thread.h"
 
 namespace selvary {
@@ -25,7 +27,10 @@ void usePage(CycleOps& ops, const std::unique_ptr<PageHost>& page) {
         handOver(RenderResult::failed("the page is not open"));
         return;
       }
-      (*host)->render(width, height, date, handOver);
+      // The cycle draws a page per pixel size; the first monitor of that
+      // size that knows its physical size lends it to the listen code.
+      (*host)->render(width, height, date, handOver, Turn::inOrder,
+                      physicalSizeFor(desktop::monitors(), width, height));
     });
   };
   ops.link = [host](const std::string& date, std::function<void(const std::string&)> finished) {

@@ -373,9 +373,10 @@ void PageHost::limitRequests(std::chrono::milliseconds render, std::chrono::mill
   state_->askLimit = ask;
 }
 
-void PageHost::render(int width, int height, const std::string& date, Finished finished, Turn turn) {
+void PageHost::render(int width, int height, const std::string& date, Finished finished, Turn turn,
+                      const std::optional<PhysicalSize>& physical) {
   Request r;
-  r.script = runScript(width, height, date);
+  r.script = runScript(width, height, date, physical);
   r.key = renderKey(date, width, height);
   r.limit = state_->renderLimit;
   r.rendered = std::move(finished);

@@ -70,9 +70,11 @@ class PageHost {
   // request, gave no answer within the limit, the web process ended, the page
   // was loaded again, a newer request took its place). While the page loads
   // (or the engine was let go and comes back) requests wait for its ready
-  // signal, or for a short while after a load that brought none. UI thread;
-  // returns at once (but a superseded request is answered within the call).
-  void render(int width, int height, const std::string& date, Finished finished, Turn turn = Turn::inOrder);
+  // signal, or for a short while after a load that brought none. `physical`,
+  // the screen's size when known, goes to the page with the request. UI
+  // thread; returns at once (but a superseded request is answered within the call).
+  void render(int width, int height, const std::string& date, Finished finished, Turn turn = Turn::inOrder,
+              const std::optional<PhysicalSize>& physical = std::nullopt);
 
   // Evaluates a script expression in the page, in turn like a render, and
   // hands its value as JSON to `answered` once, on the UI thread; a failure

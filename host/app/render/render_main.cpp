@@ -71,7 +71,8 @@ class Renderer {
     timer_ = desktop::runAfter(kRenderLimit, [] { fail("the render did not finish"); });
     if (req_.timings) page_->view().eval("globalThis.renderTimings = {};");
     started_ = Clock::now();
-    page_->render(job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); });
+    page_->render(
+        job.width, job.height, job.date, [this](const RenderResult& r) { onDone(r); }, Turn::inOrder, job.physical);
   }
 
   void onDone(const RenderResult& r) {

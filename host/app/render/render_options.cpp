@@ -103,6 +103,16 @@ bool parseSize(const std::string& text, int& width, int& height) {
          parseBounded(text.substr(x + 1), 1, kMaxPreviewSide, height);
 }
 
+bool parseMillimetres(const std::string& text, PhysicalSize& size) {
+  auto side = [](const std::string& s, double& v) {
+    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789.") != std::string::npos) return false;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return error == std::errc() && end == s.data() + s.size() && v > 0 && v <= kMaxPhysicalMm;
+  };
+  size_t x = text.find('x');
+  return x != std::string::npos && side(text.substr(0, x), size.widthMm) && side(text.substr(x + 1), size.heightMm);
+}
+
 bool parseLayout(const std::string& text, Layout& layout) {
   layout.clear();
   std::size_t from = 0;
@@ -132,6 +142,7 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
   std::string out;
   bool outGiven = false;
   int days = 1;
+  std::optional<PhysicalSize> physical;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) -> bool {
@@ -163,6 +174,11 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
       if (!parseLayout(v, req.monitors)) {
         return "not a layout (WxH+X+Y[@SCALE] for each monitor, separated by commas): " + v;
       }
+    } else if (a == "--mm") {
+      if (!value(v)) return "--mm needs a value";
+      PhysicalSize mm;
+      if (!parseMillimetres(v, mm)) return "not a physical size (WIDTHxHEIGHT in millimetres): " + v;
+      physical = mm;
     } else if (a == "-o" || a == "--out") {
       if (!value(v)) return a + " needs a value";
       if (v.empty()) return "empty output path";
@@ -179,6 +195,20 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
   }
   if (dates.empty()) dates.push_back(today);
   if (sizes.empty()) sizes.emplace_back(kDefaultPreviewWidth, kDefaultPreviewHeight);
+  if (physical && !req.monitors.empty()) return "--mm and --monitors do not go together: --mm is one screen's size";
+  // The size as the program would take it from the monitor, or not at all.
+  std::vector<std::optional<PhysicalSize>> physicals;
+  for (auto [w, h] : sizes) {
+    if (!physical) {
+      physicals.push_back(std::nullopt);
+      continue;
+    }
+    physicals.push_back(plausibleSize(w, h, physical->widthMm, physical->heightMm));
+    if (!physicals.back()) {
+      return "--mm does not fit a screen of " + std::to_string(w) + "x" + std::to_string(h) +
+             ": its pixels would not be square, or no monitor is that size";
+    }
+  }
   if (!outGiven) out = ".";
 
   std::vector<std::string> allDates;
@@ -197,8 +227,9 @@ std::variant<RenderRequest, std::string> parseRenderArgs(const std::vector<std::
     return "no such output folder: " + out;
   }
   for (const std::string& d : allDates) {
-    for (auto [w, h] : sizes) {
-      RenderJob job{d, w, h, out};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      auto [w, h] = sizes[i];
+      RenderJob job{d, w, h, out, physicals[i]};
       if (!toFile) {
         job.file = out + (out.back() == '/' ? "" : "/") + "selvary-" + d + "-" + std::to_string(w) + "x" +
                    std::to_string(h) + ".jpg";

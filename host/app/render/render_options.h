@@ -1,11 +1,13 @@
 // Command line of the preview tool, selvary-render.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/layout.h"
+#include "core/physical_size.h"
 
 namespace selvary {
 
@@ -19,6 +21,7 @@ struct RenderJob {
   int width = 0;
   int height = 0;
   std::string file;  // where the JPEG goes
+  std::optional<PhysicalSize> physical;  // with --mm: the screen's size
 };
 
 // The picture of a whole layout of monitors for one date, made from that
@@ -38,7 +41,7 @@ struct RenderRequest {
 
 inline constexpr const char* kRenderUsage =
     "usage: selvary-render [--date YYYY-MM-DD]... [--days N] [--size WxH]... [--monitors LAYOUT]\n"
-    "                      [-o|--out FILE.jpg|FOLDER] [--timings]\n"
+    "                      [--mm WxH] [-o|--out FILE.jpg|FOLDER] [--timings]\n"
     "Renders the wallpaper of each date (default: today in India Standard Time) at each size\n"
     "(default: 1920x1080) through the program's own page host, and writes JPEG files.\n"
     "  --days N     also the N-1 days after each date\n"
@@ -48,6 +51,8 @@ inline constexpr const char* kRenderUsage =
     "               (1920x1080+0+0,1080x1920+1920+0): a page for each monitor size and the\n"
     "               picture spanning the layout, selvary-DATE-spanned-WxH.jpg, into a folder;\n"
     "               X and Y in the layout's units, SCALE device pixels per unit (default 1)\n"
+    "  --mm WxH     the screen's physical size in millimetres (294.4x165.6), as a monitor\n"
+    "               reports it: on fine pixels the listen code may take larger modules\n"
     "  --timings    print a JSON array: per render the file, link, milliseconds and the page's steps\n";
 
 // Whether `date` is a real calendar day written YYYY-MM-DD.
@@ -58,6 +63,10 @@ bool parseSize(const std::string& text, int& width, int& height);
 // places from -kMaxPreviewSide to kMaxPreviewSide, scale from 0.5 to 4; the
 // monitors are named "1", "2", ... in the order given. False otherwise.
 bool parseLayout(const std::string& text, Layout& layout);
+// "WxH" in millimetres, each a positive number with an optional fraction
+// ("294.4x165.6"), at most kMaxPhysicalMm; false otherwise.
+inline constexpr double kMaxPhysicalMm = 10'000;
+bool parseMillimetres(const std::string& text, PhysicalSize& size);
 // The day `days` after (or, negative, before) `date` (a valid date), YYYY-MM-DD.
 std::string addDays(const std::string& date, int days);
 

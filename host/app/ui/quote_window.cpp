@@ -7,6 +7,7 @@
 #include "app/render/page_host.h"
 #include "app/render/page_rect.h"
 #include "app/render/render_options.h"
+#include "app/ui/scan_code.h"
 #include "app/ui/tray_menu.h"
 
 namespace selvary {
@@ -97,13 +98,20 @@ void QuoteWindow::open(const std::string& startupId) {
                 std::string date = shownDate();
                 if (pickDate_ == date) hearLink(dayView(date, ops_.today(), pickJson_).link, ops_.openLink);
               }};
+    b.scan = {kScanLabel, kScanTip, [this] {
+                scanning_ = !scanning_;
+                update();
+              }};
     b.copy = {kCopyLabel, kCopyTip, nullptr};
     b.commands = commandButtons(ops_.command);
     b.cropOf = pageCrop;
     window_ = std::make_unique<desktop::SmallWindow>(kWindowTitle, kAppId, std::move(b), [this] { update(); });
   }
-  // A window opened afresh starts on today.
-  if (!window_->open()) shown_.clear();
+  // A window opened afresh starts on today's page.
+  if (!window_->open()) {
+    shown_.clear();
+    scanning_ = false;
+  }
   window_->present(startupId);
   update();
 }
@@ -142,6 +150,7 @@ void QuoteWindow::update() {
   c.canGoForward = v.canGoForward;
   c.isToday = v.isToday;
   c.canHear = v.canHear;
+  showCode(date, v, c);
   if (v.isToday) {
     c.pictureFile = ops_.picture();
     c.pictureName = kTodayPictureName;
@@ -165,6 +174,35 @@ void QuoteWindow::update() {
     }
   }
   window_->show(c);
+}
+
+// A day whose pick is known and has no link has no code; one whose pick is
+// still on its way may well have one, and the page is asked at once.
+void QuoteWindow::showCode(const std::string& date, const DayView& view, desktop::WindowContent& c) {
+  bool known = pickDate_ == date;
+  c.canScan = !known || view.canHear;
+  c.showsCode = scanning_ && c.canScan;
+  if (!c.showsCode) return;
+  c.codeName = listenCodeName(dayHeading(date));
+  c.codeCaption = kScanCaption;
+  // The room and the least module follow the window to another monitor.
+  desktop::CodeSpace space = window_->codeSpace();
+  std::string script = listenCodeScript(date, leastModule(space.monitor), space.room);
+  if (codeScript_ == script) {
+    c.codePng = codePng_;
+    return;
+  }
+  if (asking_) return;
+  asking_ = true;
+  ops_.ask(script, [this, script](const std::string& json) {
+    asking_ = false;
+    // No answer yet (the page or its portrait is loading): asked again on the next tick.
+    std::optional<std::string> png = listenCodePng(json);
+    if (!png) return;
+    codeScript_ = script;
+    codePng_ = std::move(*png);
+    update();
+  });
 }
 
 void QuoteWindow::hearDay(const std::string& date) {

@@ -51,6 +51,10 @@ struct QuoteWindowOps {
   // replace one that has not been drawn yet, which is then answered empty.
   std::function<void(const std::string& date, int width, int height, std::function<void(const std::string& jpeg)> answer)>
       render;
+  // The page's answer, as JSON, to a call of its own (a script expression
+  // that answers at once), handed to `answer` on the UI thread; an empty
+  // text when there is none.
+  std::function<void(const std::string& script, std::function<void(const std::string& json)> answer)> ask;
   // Path of the picture now on the desktop; empty when none.
   std::function<std::string()> picture;
   // Opens a quote's link with the user's handler.
@@ -74,6 +78,7 @@ class QuoteWindow {
   std::string shownDate() const;
   void go(const std::string& date);
   void update();
+  void showCode(const std::string& date, const DayView& view, desktop::WindowContent& content);
 
   QuoteWindowOps ops_;
   std::unique_ptr<desktop::SmallWindow> window_;
@@ -87,6 +92,12 @@ class QuoteWindow {
   bool picking_ = false;
   // The past day whose picture was asked for and has not come; empty: none.
   std::string drawingDate_;
+  // The listen code shows in place of the page; the last one that came back
+  // and the page's call it answered (day, least module, room).
+  bool scanning_ = false;
+  std::string codeScript_;
+  std::string codePng_;
+  bool asking_ = false;
 };
 
 }  // namespace selvary

@@ -16,6 +16,10 @@ void useWindowPage(QuoteWindowOps& ops, const std::unique_ptr<PageHost>& page) {
     (*host)->render(
         width, height, date, [answer](const RenderResult& r) { answer(r.ok() ? r.jpeg : ""); }, Turn::givesWay);
   };
+  ops.ask = [host](const std::string& script, std::function<void(const std::string&)> answer) {
+    if (!*host) return answer("");
+    (*host)->ask(script, [answer](const PageAnswer& a) { answer(a.ok() ? a.json : ""); });
+  };
 }
 
 }  // namespace selvary

@@ -8,11 +8,11 @@
 
 namespace selvary {
 
-// Fills ops.pick and ops.render. A day's pick waits its turn like the
-// cycle's requests; a past day's picture gives way to them, and a newer one
-// replaces one that still waits. Both are called and answered on the UI
-// thread. `page` must outlive the window; while it is empty, both answer
-// with an empty text.
+// Fills ops.pick, ops.render and ops.ask. A day's pick and the page's other
+// answers wait their turn like the cycle's requests; a past day's picture
+// gives way to them, and a newer one replaces one that still waits. All are
+// called and answered on the UI thread. `page` must outlive the window;
+// while it is empty, they answer with an empty text.
 void useWindowPage(QuoteWindowOps& ops, const std::unique_ptr<PageHost>& page);
 
 }  // namespace selvary

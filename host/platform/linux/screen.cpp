@@ -54,6 +54,9 @@ Monitor readMonitor(GdkDisplay* display, int index, const std::vector<OutputPixe
     const char* model = gdk_monitor_get_model(monitor);
     m.name = model ? model : "";
   }
+  // As the monitor reports it (0 when it does not): judged where it is used.
+  m.widthMm = gdk_monitor_get_width_mm(monitor);
+  m.heightMm = gdk_monitor_get_height_mm(monitor);
   m.scale = logicalWidth > 0 ? std::round(double(m.width) / logicalWidth * kScaleStep) / kScaleStep : 1;
   return m;
 }

@@ -78,6 +78,23 @@ GdkPixbuf* decode(const WindowContent& c) {
   return bytes ? decodeJpeg(*bytes) : nullptr;
 }
 
+// The listen code's PNG bytes decoded; nullptr when they give no picture.
+GdkPixbuf* decodePng(const std::string& png) {
+  if (png.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return nullptr;
+  GdkPixbuf* out = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    out = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (out) g_object_ref(out);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return out;
+}
+
 }  // namespace
 
 struct SmallWindow::Impl {
@@ -96,7 +113,13 @@ struct SmallWindow::Impl {
   GtkWidget* quote = nullptr;
   GtkWidget* attribution = nullptr;
   GtkWidget* hear = nullptr;
+  GtkWidget* scan = nullptr;
   GtkWidget* copy = nullptr;
+  // In the picture's place while the listen code shows.
+  GtkWidget* codeBox = nullptr;
+  GtkWidget* code = nullptr;
+  GtkWidget* codeCaption = nullptr;
+  gulong scanToggled = 0;
   guint timer = 0;
   WindowContent shown;
   bool pictureSet = false;
@@ -116,14 +139,19 @@ struct SmallWindow::Impl {
     return G_SOURCE_CONTINUE;
   }
 
-  // Escape closes the window, as it closes a dialog; Left and Right page
-  // through days wherever the focus is.
+  // Escape closes the window, as it closes a dialog, or first goes back from
+  // the listen code to the page; Left and Right page through days wherever
+  // the focus is.
   static gboolean onKey(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (event->state & gtk_accelerator_get_default_mod_mask()) return FALSE;
     switch (event->keyval) {
       case GDK_KEY_Escape:
-        gtk_window_close(GTK_WINDOW(widget));
+        if (self->shown.showsCode) {
+          self->buttons.scan.onClick();
+        } else {
+          gtk_window_close(GTK_WINDOW(widget));
+        }
         return TRUE;
       case GDK_KEY_Left:
       case GDK_KEY_KP_Left:
@@ -196,10 +224,33 @@ struct SmallWindow::Impl {
     pictureButton = gtk_button_new();
     gtk_button_set_relief(GTK_BUTTON(pictureButton), GTK_RELIEF_NONE);
     picture = gtk_image_new();
-    gtk_widget_set_size_request(picture, kPictureWidth, (kPictureWidth * kPageHeightMm + kPageWidthMm / 2) / kPageWidthMm);
+    gtk_widget_set_size_request(picture, kPictureWidth, pictureHeight());
     gtk_container_add(GTK_CONTAINER(pictureButton), picture);
     g_signal_connect(pictureButton, "clicked", G_CALLBACK(onPicture), this);
     gtk_box_pack_start(GTK_BOX(box), pictureButton, FALSE, FALSE, 0);
+
+    // The listen code, in the picture's place while it shows.
+    codeBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
+    gtk_widget_set_size_request(codeBox, kPictureWidth, pictureHeight());
+    code = gtk_image_new();
+    gtk_widget_set_valign(code, GTK_ALIGN_END);
+    gtk_widget_set_vexpand(code, TRUE);
+    atk_object_set_role(gtk_widget_get_accessible(code), ATK_ROLE_IMAGE);
+    codeCaption = gtk_label_new("");
+    PangoAttrList* bold = pango_attr_list_new();
+    pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    gtk_label_set_attributes(GTK_LABEL(codeCaption), bold);
+    pango_attr_list_unref(bold);
+    gtk_widget_set_valign(codeCaption, GTK_ALIGN_START);
+    gtk_widget_set_vexpand(codeCaption, TRUE);
+    gtk_box_pack_start(GTK_BOX(codeBox), code, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(codeBox), codeCaption, TRUE, TRUE, 0);
+    // Shown only in the picture's place, never by the window's show_all
+    // (which then leaves its children alone too).
+    gtk_widget_show(code);
+    gtk_widget_show(codeCaption);
+    gtk_widget_set_no_show_all(codeBox, TRUE);
+    gtk_box_pack_start(GTK_BOX(box), codeBox, FALSE, FALSE, 0);
 
     // Selectable so the quote can be copied in part; they then also take
     // the focus, which screen readers announce.
@@ -210,10 +261,13 @@ struct SmallWindow::Impl {
     gtk_box_pack_start(GTK_BOX(box), attribution, FALSE, FALSE, 0);
 
     hear = button(buttons.hear);
+    scan = gtk_toggle_button_new_with_label(buttons.scan.label.c_str());
+    describe(scan, buttons.scan.label, buttons.scan.tooltip);
+    scanToggled = g_signal_connect(scan, "toggled", G_CALLBACK(onButton), &buttons.scan);
     copy = gtk_button_new_with_label(buttons.copy.label.c_str());
     describe(copy, buttons.copy.label, buttons.copy.tooltip);
     g_signal_connect(copy, "clicked", G_CALLBACK(onCopy), this);
-    std::vector<GtkWidget*> all = {hear, copy};
+    std::vector<GtkWidget*> all = {hear, scan, copy};
     for (WindowButton& b : buttons.commands) all.push_back(button(b));
     // Two buttons a row, all as wide. Rows of boxes rather than a GtkGrid,
     // whose children reach screen readers in the reverse order.
@@ -233,6 +287,54 @@ struct SmallWindow::Impl {
     gtk_box_pack_start(GTK_BOX(box), rows, FALSE, FALSE, 0);
 
     timer = g_timeout_add_seconds(kRefreshSeconds, onTimer, this);
+  }
+
+  static int pictureHeight() { return (kPictureWidth * kPageHeightMm + kPageWidthMm / 2) / kPageWidthMm; }
+
+  // The code at one picture pixel a device pixel: the window's scale is the
+  // surface's, so GTK draws it unscaled.
+  void setCode(const std::string& png) {
+    GdkPixbuf* pixbuf = decodePng(png);
+    cairo_surface_t* surface = nullptr;
+    if (pixbuf) {
+      surface = gdk_cairo_surface_create_from_pixbuf(pixbuf, gtk_widget_get_scale_factor(window),
+                                                     gtk_widget_get_window(window));
+      g_object_unref(pixbuf);
+    }
+    gtk_image_set_from_surface(GTK_IMAGE(code), surface);
+    if (surface) cairo_surface_destroy(surface);
+  }
+
+  // The picture's place as the page's button takes it, so the window keeps
+  // its size when the code takes that place; before it is shown, the
+  // picture's own size.
+  GdkRectangle place() const {
+    int w = gtk_widget_get_allocated_width(pictureButton);
+    int h = gtk_widget_get_allocated_height(pictureButton);
+    if (w < kPictureWidth || h < pictureHeight()) return {0, 0, kPictureWidth, pictureHeight()};
+    return {0, 0, w, h};
+  }
+
+  // The listen code or the page in the picture's place.
+  void showCode(const WindowContent& c) {
+    if (c.codePng != shown.codePng) setCode(c.codePng);
+    if (c.codeName != shown.codeName) atk_object_set_name(gtk_widget_get_accessible(code), c.codeName.c_str());
+    if (c.codeCaption != gtk_label_get_text(GTK_LABEL(codeCaption))) {
+      gtk_label_set_text(GTK_LABEL(codeCaption), c.codeCaption.c_str());
+    }
+    if (c.showsCode != gtk_widget_get_visible(codeBox)) {
+      if (c.showsCode) {
+        GdkRectangle r = place();
+        gtk_widget_set_size_request(codeBox, r.width, r.height);
+      }
+      gtk_widget_set_visible(pictureButton, !c.showsCode);
+      gtk_widget_set_visible(codeBox, c.showsCode);
+    }
+    // Set without a click of its own: the button follows what shows.
+    g_signal_handler_block(scan, scanToggled);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(scan), c.showsCode);
+    g_signal_handler_unblock(scan, scanToggled);
+    gtk_widget_set_sensitive(scan, c.canScan);
   }
 
   void setPicture(const WindowContent& c) {
@@ -265,7 +367,7 @@ struct SmallWindow::Impl {
   }
 
   void focusFirst() {
-    for (GtkWidget* w : {previous, next, today, hear, copy}) {
+    for (GtkWidget* w : {previous, next, today, hear, scan, copy}) {
       if (gtk_widget_is_sensitive(w)) {
         gtk_widget_grab_focus(w);
         return;
@@ -306,6 +408,34 @@ int SmallWindow::pictureWidth() const {
   return kPictureWidth * (impl_->window ? gtk_widget_get_scale_factor(impl_->window) : 1);
 }
 
+CodeSpace SmallWindow::codeSpace() const {
+  const Impl& w = *impl_;
+  CodeSpace space;
+  if (!w.window) return space;
+  int scale = gtk_widget_get_scale_factor(w.window);
+  int caption = 0;
+  gtk_widget_get_preferred_height(w.codeCaption, nullptr, &caption);
+  GdkRectangle r = w.place();
+  if (gtk_widget_get_visible(w.codeBox)) gtk_widget_get_size_request(w.codeBox, &r.width, &r.height);
+  space.room = std::min(r.width, r.height - caption - kSpacing) * scale;
+  GdkDisplay* display = gtk_widget_get_display(w.window);
+  GdkWindow* gdkWindow = gtk_widget_get_window(w.window);
+  GdkMonitor* monitor = gdkWindow ? gdk_display_get_monitor_at_window(display, gdkWindow) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(monitor, &r);
+    int monitorScale = gdk_monitor_get_scale_factor(monitor);
+    space.monitor.width = r.width * monitorScale;
+    space.monitor.height = r.height * monitorScale;
+    space.monitor.scale = monitorScale;
+    space.monitor.widthMm = gdk_monitor_get_width_mm(monitor);
+    space.monitor.heightMm = gdk_monitor_get_height_mm(monitor);
+  }
+  return space;
+}
+
 void SmallWindow::show(const WindowContent& content) {
   Impl& w = *impl_;
   if (!w.window) return;
@@ -334,6 +464,7 @@ void SmallWindow::show(const WindowContent& content) {
   gtk_widget_set_sensitive(w.today, !content.isToday);
   gtk_widget_set_sensitive(w.hear, content.canHear);
   gtk_widget_set_sensitive(w.copy, !content.copyText.empty());
+  w.showCode(content);
   w.shown = content;
   w.keepFocus();
 }

@@ -102,41 +102,51 @@ after(() => P?.close());
 // lotus card's ripples), not a line.
 const clear = { text: roomClearance, line: lineClearance, size: codeSize, plate: plateOut, rule: 4, faint: 24 };
 
-test('no text and no line lies in the room around the code tile, nor within its clearance', async () => {
+test('no text and no line lies in the room around the code tile, nor within its clearance, nor in the room up to the quote', async () => {
   let grown = 0;
+  let reachesText = 0;
   for (const style of styles) {
     for (const height of heights) {
       for (const [iso, fill] of [...days.map((d) => [d, null]), [days[0], long]]) {
         const label = `style ${style}, height ${height}, ${iso}${fill ? ', long texts' : ''}`;
-        const r = await P.page.evaluate(async ([iso, style, height, fill, c]) => {
-          // The room beside and above the tile (the styled plate reaches past
-          // it), widened by the clearance.
-          const grow = ({ spot, room, styled }) => {
-            const out = styled ? c.plate : 0;
-            return {
-              box: {
-                x: spot.x - out - room.left - c.text,
-                y: spot.y - out - room.up - c.line,
-                w: c.size + 2 * out + room.left + room.right + c.text + c.line,
-                h: c.size + out + room.up + c.line,
-              },
-              room: {
-                x: spot.x - out - room.left,
-                y: spot.y - out - room.up,
-                w: c.size + 2 * out + room.left + room.right,
-                h: c.size + out + room.up,
-              },
+        for (const toText of [false, true]) {
+          const r = await P.page.evaluate(async ([iso, style, height, fill, c, toText]) => {
+            // The room beside and above the tile (the styled plate reaches
+            // past it), widened by the clearance; or the room that reaches up
+            // to the quote's text, widened by the clearance kept from text.
+            const grow = ({ spot, room, styled }) => {
+              const out = styled ? c.plate : 0;
+              const [up, above] = toText ? [room.upToText, c.text] : [room.up, c.line];
+              return {
+                box: {
+                  x: spot.x - out - room.left - c.text,
+                  y: spot.y - out - up - above,
+                  w: c.size + 2 * out + room.left + room.right + c.text + c.line,
+                  h: c.size + out + up + above,
+                },
+                room: {
+                  x: spot.x - out - room.left,
+                  y: spot.y - out - up,
+                  w: c.size + 2 * out + room.left + room.right,
+                  h: c.size + out + up,
+                },
+              };
             };
-          };
-          return T.check(iso, style, height, fill, grow, c);
-        }, [iso, style, height, fill, clear]);
-        assert.equal(r.text.n, 0, `${label}: text at ${r.text.first} in the room ${JSON.stringify(r.room)}`);
-        assert.equal(r.lines.n, 0, `${label}: a line at ${r.lines.first} in the room ${JSON.stringify(r.room)}`);
-        for (const side of ['left', 'right', 'up']) assert.ok(r.room[side] >= 0, label);
-        if (r.room.up > 0 && r.room.left + r.room.right > 0) grown++;
+            return T.check(iso, style, height, fill, grow, c);
+          }, [iso, style, height, fill, clear, toText]);
+          const which = toText ? 'the room up to the text' : 'the room';
+          assert.equal(r.text.n, 0, `${label}: text at ${r.text.first} in ${which} ${JSON.stringify(r.room)}`);
+          assert.equal(r.lines.n, 0, `${label}: a line at ${r.lines.first} in ${which} ${JSON.stringify(r.room)}`);
+          for (const side of ['left', 'right', 'up', 'upToText']) assert.ok(r.room[side] >= 0, label);
+          assert.ok(r.room.upToText >= r.room.up, label);
+          if (toText && r.room.upToText > r.room.up) reachesText++;
+          if (!toText && r.room.up > 0 && r.room.left + r.room.right > 0) grown++;
+        }
       }
     }
   }
-  // The rooms are not all empty: most layouts leave some on a tall card.
+  // The rooms are not all empty: most layouts leave some on a tall card, and
+  // short quotes leave more up to their text.
   assert.ok(grown > 0);
+  assert.ok(reachesText > 0);
 });

@@ -11,6 +11,41 @@ import jsQR from 'jsqr';
 // (0.233 mm a pixel) sees in a 1920-wide preview frame of a 69° lens:
 // about 0.93 camera pixels a screen pixel.
 export const monitorView = { scale: 0.93, blur: 0.5, black: 40, white: 215, noise: 3 };
+// A phone held at hand's distance from a screen of any pixel size: a lens of
+// 69° across (a main camera's, 26 mm in full-frame terms) whose scanner
+// decodes a 1280 × 960 frame, the panel's red, green and blue stripes, the
+// phone turned a little and tilted a little, and the same blur, greys and
+// noise as monitorView. phoneView gives its view of a screen of `pitchMm`
+// pixels from `distanceMm` away.
+export const phone = {
+  fieldDeg: 69,
+  frame: [1280, 960],
+  turnDeg: 3,
+  tiltDeg: 8,
+  blur: 0.5,
+  black: 40,
+  white: 215,
+  noise: 3,
+};
+
+// Frame pixels a screen pixel, from the width the lens sees at that distance.
+export function phoneView(pitchMm, distanceMm, camera = phone) {
+  const seen = 2 * distanceMm * Math.tan(((camera.fieldDeg / 2) * Math.PI) / 180);
+  const focal = camera.frame[0] / 2 / Math.tan(((camera.fieldDeg / 2) * Math.PI) / 180);
+  return {
+    scale: (pitchMm * camera.frame[0]) / seen,
+    blur: camera.blur,
+    black: camera.black,
+    white: camera.white,
+    noise: camera.noise,
+    turn: camera.turnDeg,
+    tilt: camera.tiltDeg,
+    focal,
+    frame: camera.frame,
+    stripes: true,
+  };
+}
+
 // Where the camera's pixel grid falls on the screen's, in screen pixels: the
 // frames a scanning phone takes as the hand moves. A code reads when one
 // frame reads.
@@ -45,11 +80,16 @@ function gaussian(sigma) {
 
 // Blurs a w × h grey image in place along x, then y (edges held).
 function blur(grey, w, h, sigma) {
-  if (!(sigma > 0)) return;
-  const k = gaussian(sigma);
-  const r = (k.length - 1) / 2;
+  blurAxes(grey, w, h, sigma, sigma);
+}
+
+// The same with a blur of its own along each axis.
+function blurAxes(grey, w, h, sigmaX, sigmaY) {
   const line = new Float64Array(Math.max(w, h));
-  for (const [n, m, step, stride] of [[w, h, 1, w], [h, w, w, 1]]) {
+  for (const [n, m, step, stride, sigma] of [[w, h, 1, w, sigmaX], [h, w, w, 1, sigmaY]]) {
+    if (!(sigma > 0)) continue;
+    const k = gaussian(sigma);
+    const r = (k.length - 1) / 2;
     for (let j = 0; j < m; j++) {
       const base = j * stride;
       for (let i = 0; i < n; i++) {
@@ -75,9 +115,86 @@ function normals(seed) {
   return () => Math.sqrt(-2 * Math.log(1 - uniform())) * Math.cos(2 * Math.PI * uniform());
 }
 
+// A panel's pixel is three stripes side by side, red, green and blue, each
+// giving its channel's share of the pixel's light (the luma weights, three
+// times over, as a stripe is a third of the pixel).
+const stripeWeights = [3 * 0.299, 3 * 0.587, 3 * 0.114];
+
+// The grey image a turned and tilted camera takes of the screen around the
+// middle of `area`. The screen's light is laid out at a third of a pixel
+// across (its stripes, or each pixel's grey three times), blurred by the lens
+// before it reaches the sensor, so the stripes blur away as a real lens blurs
+// them instead of aliasing; then each frame pixel averages that light over
+// its own square, laid through a small perspective (the tilt, about the
+// frame's horizontal axis), the turn and the scale.
+function sampledGrey(data, width, height, area, view, phase, sign) {
+  const { scale, blur: sigma = 0, turn = 0, tilt = 0, focal = 1000, stripes = false } = view;
+  const w = Math.floor(area.w * scale);
+  const h = Math.floor(area.h * scale);
+  const cx = area.x + area.w / 2 + phase[0];
+  const cy = area.y + area.h / 2 + phase[1];
+  const a = (sign * turn * Math.PI) / 180;
+  const cos = Math.cos(a) / scale;
+  const sin = Math.sin(a) / scale;
+  const lean = Math.tan((sign * tilt * Math.PI) / 180) / focal;
+  const toScreen = (u0, v0) => {
+    const d = 1 + v0 * lean;
+    return [cx + (cos * u0 - sin * v0) / d, cy + (sin * u0 + cos * v0) / d];
+  };
+  // The screen pixels the frame sees, with room for the blur.
+  const corners = [[-w / 2, -h / 2], [w / 2, -h / 2], [-w / 2, h / 2], [w / 2, h / 2]].map(([u, v]) => toScreen(u, v));
+  const pad = Math.ceil(3 * (sigma / scale)) + 2;
+  const x0 = Math.max(0, Math.floor(Math.min(...corners.map((c) => c[0]))) - pad);
+  const y0 = Math.max(0, Math.floor(Math.min(...corners.map((c) => c[1]))) - pad);
+  const x1 = Math.min(width, Math.ceil(Math.max(...corners.map((c) => c[0]))) + pad);
+  const y1 = Math.min(height, Math.ceil(Math.max(...corners.map((c) => c[1]))) + pad);
+  const lw = 3 * (x1 - x0);
+  const lh = y1 - y0;
+  const light = new Float64Array(lw * lh);
+  for (let y = 0; y < lh; y++) {
+    for (let x = 0; x < x1 - x0; x++) {
+      const at = ((y0 + y) * width + x0 + x) * 4;
+      for (let c = 0; c < 3; c++) light[y * lw + 3 * x + c] = stripes ? stripeWeights[c] * data[at + c] : luma(data, at);
+    }
+  }
+  blurAxes(light, lw, lh, (3 * sigma) / scale, sigma / scale);
+  // Bilinear, in thirds of a pixel across, whole pixels down; held at the edges.
+  const at = (sx, sy) => {
+    const fx = Math.min(lw - 1, Math.max(0, 3 * (sx - x0) - 0.5));
+    const fy = Math.min(lh - 1, Math.max(0, sy - y0 - 0.5));
+    const ix = Math.min(lw - 2, Math.floor(fx));
+    const iy = Math.min(lh - 2, Math.floor(fy));
+    const tx = fx - ix;
+    const ty = fy - iy;
+    const i = iy * lw + ix;
+    return (light[i] * (1 - tx) + light[i + 1] * tx) * (1 - ty) + (light[i + lw] * (1 - tx) + light[i + lw + 1] * tx) * ty;
+  };
+  const n = 3;
+  const grey = new Float64Array(w * h);
+  for (let j = 0; j < h; j++) {
+    for (let i = 0; i < w; i++) {
+      let sum = 0;
+      for (let b = 0; b < n; b++) {
+        for (let q = 0; q < n; q++) sum += at(...toScreen(i + (q + 0.5) / n - w / 2, j + (b + 0.5) / n - h / 2));
+      }
+      grey[j * w + i] = sum / (n * n);
+    }
+  }
+  return { grey, w, h };
+}
+
 // The camera's grey RGBA picture of the screen rectangle `area` ({ x, y, w, h })
-// of an RGBA picture `width` wide: { data, width, height }.
-export function photograph(data, width, height, area, { scale, blur: sigma, black, white, noise }, phase = [0, 0], seed = 1) {
+// of an RGBA picture `width` wide: { data, width, height }. A view with a
+// turn, tilt or stripes (phoneView) is sampled; one without (monitorView)
+// integrates the screen's light over each frame pixel's footprint exactly.
+export function photograph(data, width, height, area, view, phase = [0, 0], seed = 1) {
+  const { scale, blur: sigma, black, white, noise } = view;
+  if (view.turn || view.tilt || view.stripes) {
+    // Frames turn and tilt one way and the other as the hand moves.
+    // The lens blurred it already, before the sensor.
+    const { grey, w, h } = sampledGrey(data, width, height, area, view, phase, seed % 2 ? 1 : -1);
+    return finish(grey, w, h, { sigma: 0, black, white, noise }, seed);
+  }
   const w = Math.floor(area.w * scale);
   const h = Math.floor(area.h * scale);
   const cols = footprints(w, area.x + phase[0], scale, width);
@@ -100,6 +217,12 @@ export function photograph(data, width, height, area, { scale, blur: sigma, blac
       grey[j * w + i] = s;
     });
   }
+  return finish(grey, w, h, { sigma, black, white, noise }, seed);
+}
+
+// The lens blur, the camera's greys for the screen's black and white, and
+// the sensor's noise, over a grey image.
+function finish(grey, w, h, { sigma, black, white, noise }, seed) {
   blur(grey, w, h, sigma);
   const next = normals(seed);
   const out = new Uint8ClampedArray(w * h * 4);
@@ -117,8 +240,10 @@ export function readPhoto(photo) {
 }
 
 // Photographs the square of side `side` around (cx, cy) from every phase
-// and answers how many of the photographs read as `link`.
+// and answers how many of the photographs read as `link`. A view with a
+// frame sees no more of the screen than its frame holds.
 export function photoReads(data, width, height, { cx, cy, side }, link, view = monitorView) {
-  const area = { x: Math.round(cx - side / 2), y: Math.round(cy - side / 2), w: side, h: side };
+  const seen = view.frame ? Math.min(side, Math.floor(Math.min(...view.frame) / view.scale)) : side;
+  const area = { x: Math.round(cx - seen / 2), y: Math.round(cy - seen / 2), w: seen, h: seen };
   return phases.filter((phase, i) => readPhoto(photograph(data, width, height, area, view, phase, i + 1)) === link).length;
 }

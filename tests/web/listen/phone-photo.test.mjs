@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { encodeLink } from '../../../web/src/card/qr.js';
-import { monitorView, phases, photograph, photoReads } from './phone-photo.mjs';
+import { monitorView, phases, phone, phoneView, photograph, photoReads } from './phone-photo.mjs';
 
 // A screen of `side` pixels of card ground with a white tile of `tile` pixels
 // in its middle, and on it the code of `link` at `module` pixels a module on
@@ -58,4 +58,33 @@ test('a phone reads a code of two-pixel modules, not one of one-pixel modules', 
   const two = read(2);
   assert.equal(one, 0, 'one-pixel modules');
   assert.ok(two >= phases.length / 2, `two-pixel modules: ${two} of ${phases.length} frames`);
+});
+
+test('the hand-held phone keeps the screen\'s light through the panel\'s stripes', () => {
+  const side = 200;
+  const white = new Uint8ClampedArray(side * side * 4).fill(255);
+  for (const [pitch, distance] of [[0.153, 180], [0.277, 100]]) {
+    const view = phoneView(pitch, distance);
+    const photo = photograph(white, side, side, { x: 50, y: 50, w: 100, h: 100 }, { ...view, noise: 0 }, [0.25, 0.5]);
+    let sum = 0;
+    for (let i = 0; i < photo.data.length; i += 4) sum += photo.data[i];
+    const mean = sum / (photo.data.length / 4);
+    // The green stripe, three times the pixel's green, clips where the lens
+    // resolves the stripes; the light is otherwise kept.
+    assert.ok(mean > phone.white - 25 && mean <= phone.white + 0.5, `${pitch} mm from ${distance} mm: mean ${mean}`);
+  }
+});
+
+test('held at hand\'s distance from a laptop, the phone reads modules of 0.46 mm, not of 0.15 mm', () => {
+  const pitch = 0.153;
+  const read = (module, distance) => {
+    const code = encodeLink(link).count * module;
+    const s = screen(link, { side: 2 * code + 40, tile: code + 8 * module, module });
+    return photoReads(s.data, s.width, s.height, { cx: s.width / 2, cy: s.width / 2, side: 2 * code }, link,
+      phoneView(pitch, distance));
+  };
+  assert.equal(read(1, 140), 0, 'one-pixel modules');
+  assert.ok(read(3, 140) >= phases.length / 2, 'three-pixel modules');
+  // A code larger than the phone's frame at that distance does not read.
+  assert.equal(read(12, 100), 0, 'too large to frame');
 });

@@ -53,6 +53,8 @@ test('the code keeps the card tile\'s centre, whole pixels, and a tile just big 
 // code gets in them. Where rounding loses a third of the card's module, the
 // next whole module is drawn if the grown tile fits the room; otherwise
 // everything stays as it was.
+// Below the quote's box a wide layout leaves about this much.
+const laptop = { left: 300, right: 40, up: 98 };
 const roomCases = [
   { screen: [2560, 1440], counts: [61, 65, 69, 73], room: { left: 80, right: 40, up: 120 }, module: 2 },
   { screen: [1440, 2560], counts: [61, 73], room: { left: 80, right: 40, up: 120 }, module: 2 },
@@ -69,16 +71,31 @@ const roomCases = [
   // Rounding already gives at least the card's module: the room is not used.
   { screen: [3840, 2160], counts: [61, 73], room: { left: 80, right: 40, up: 120 }, module: 2 },
   { screen: [2560, 1440], counts: [53, 57], room: { left: 80, right: 40, up: 120 }, module: 2 },
+  // Pixels finer than 0.2 mm (a 13.3-inch 1920 × 1080 laptop): two-pixel
+  // modules where the room up to the quote's text holds them, though
+  // rounding lost nothing.
+  { screen: [1920, 1080], pitch: 0.153, counts: [61, 65, 77, 81], room: { ...laptop, upToText: 300 }, module: 2 },
+  { screen: [1080, 1920], pitch: 0.153, counts: [61, 65], room: { ...laptop, upToText: 260 }, module: 2 },
+  // The same room on an ordinary screen, or on one whose size is not known:
+  // only the room below the quote's box counts, as ever.
+  { screen: [1920, 1080], pitch: 0.277, counts: [61, 65], room: { ...laptop, upToText: 260 }, module: 1 },
+  { screen: [1920, 1080], pitch: null, counts: [61, 65], room: { ...laptop, upToText: 260 }, module: 1 },
+  { screen: [2560, 1440], pitch: 0.233, counts: [73], room: { left: 80, right: 40, up: 100, upToText: 300 }, module: 1 },
+  // Fine, but the quote comes too near.
+  { screen: [1920, 1080], pitch: 0.153, counts: [65], room: { ...laptop, upToText: 150 }, module: 1 },
+  // Fine, and rounding already gives two pixels or more: nothing more.
+  { screen: [3840, 2160], pitch: 0.09, counts: [53], room: { ...laptop, upToText: 260 }, module: 3 },
+  { screen: [3840, 2160], pitch: 0.09, counts: [61], room: { ...laptop, upToText: 260 }, module: 2 },
 ];
 
 test('a larger module in a tile grown within the layout\'s room, its bottom edge kept', () => {
-  for (const { screen: [w, h], counts: list, room, module } of roomCases) {
+  for (const { screen: [w, h], pitch = null, counts: list, room, module } of roomCases) {
     const map = mapFor(w, h);
     const k = map.sx;
     const card = { x: map.x0 + spot.x * map.sx, y: map.y0 + spot.y * map.sy, w: codeSize * map.sx, h: codeSize * map.sy };
     for (const count of list) {
-      const label = `${w}x${h}, ${count} modules, room ${JSON.stringify(room)}`;
-      const p = screenCodePlacement({ spot, count, room }, map);
+      const label = `${w}x${h}, ${pitch} mm, ${count} modules, room ${JSON.stringify(room)}`;
+      const p = screenCodePlacement({ spot, count, room }, map, pitch);
       assert.equal(p.module, module, label);
       if (p.module === screenCodePlacement({ spot, count }, map).module) {
         assert.deepEqual(p, screenCodePlacement({ spot, count }, map), `${label}: as without room`);
@@ -90,7 +107,8 @@ test('a larger module in a tile grown within the layout\'s room, its bottom edge
       assert.ok(tile.x <= card.x + 1e-9 && tile.x + tile.w >= card.x + card.w - 1e-9 && tile.y <= card.y, label);
       assert.ok(tile.x >= card.x - room.left * map.sx - 1e-9, `${label}: past the left room`);
       assert.ok(tile.x + tile.w <= card.x + card.w + room.right * map.sx + 1e-9, `${label}: past the right room`);
-      assert.ok(tile.y >= card.y - room.up * map.sy - 1e-9, `${label}: past the room above`);
+      const up = pitch !== null && pitch < 0.2 ? room.upToText ?? room.up : room.up;
+      assert.ok(tile.y >= card.y - up * map.sy - 1e-9, `${label}: past the room above`);
       assert.ok(Number.isInteger(p.x) && Number.isInteger(p.y) && p.width === count * p.module, label);
       assert.ok(Math.abs(p.x + p.width / 2 - (tile.x + tile.w / 2)) <= 0.5, `${label}: centred across`);
       assert.ok(Math.abs(p.y + p.width / 2 - (tile.y + tile.h / 2)) <= 0.5, `${label}: centred down`);

@@ -16,7 +16,7 @@ const closeMark = '\u201d';
 // Fits the quote into its box (sizes grown for the wide card) and draws it
 // with the context's alignment. The fit comes back with `low`: the box's
 // bottom, which a quote that fits never passes, or where the descenders of
-// one too long for the box end.
+// one too long for the box end; and `ink`, where its last line's ink ends.
 export function fitWideQuote(ctx, quote, fontFor, colour, x, width, top, bottom, lineHeight, largest = 96, smallest = 44) {
   const floor = Math.max(Math.round(smallest * wideFactor), wideMinSize);
   const cap = Math.max(Math.round(largest * wideFactor), floor);
@@ -24,7 +24,8 @@ export function fitWideQuote(ctx, quote, fontFor, colour, x, width, top, bottom,
   const fit = fitQuote(ctx, quote.text, fontFor, width, low - top, cap, floor, lineHeight);
   ctx.fillStyle = colour;
   const last = drawQuoteBlock(ctx, fit.lines, fit.size, lineHeight, x, top, low);
-  return { ...fit, low: Math.max(low, last + descentShare * initialRatio * fit.size) };
+  const ink = last + descentShare * initialRatio * fit.size;
+  return { ...fit, low: Math.max(low, ink), ink };
 }
 
 // Centres the block of lines vertically between top and bottom; answers the

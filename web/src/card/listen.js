@@ -52,19 +52,23 @@ export const roomClearance = 30;
 export const lineClearance = 12;
 // From the card's edge: half the inset the tile usually keeps from it.
 export const edgeClearance = 40;
-const noRoom = Object.freeze({ left: 0, right: 0, up: 0 });
+const noRoom = Object.freeze({ left: 0, right: 0, up: 0, upToText: 0 });
 
 // How far (card units) the tile at spot may grow: left up to the text ending
 // at `left`, right up to the line at `right` (the card's edge when none),
 // upwards up to `top`, each less its clearance. `outset` is how far the block
 // reaches past its tile (the styled plate). The bottom edge never moves, so
-// the caption stays put.
-export function codeRoom(spot, { left, right = null, top }, outset = 0) {
+// the caption stays put. `upToText` reaches further, into the quote's box up
+// to its ink at `ink`, where nothing but the quote is drawn: a short quote,
+// set in the middle of its box, leaves room there.
+export function codeRoom(spot, { left, right = null, top, ink = top }, outset = 0) {
   const free = (gap) => Math.max(0, gap - outset);
+  const up = free(spot.y - top - lineClearance);
   return {
     left: free(spot.x - left - roomClearance),
     right: free((right === null ? wideW - edgeClearance : right - lineClearance) - (spot.x + codeSize)),
-    up: free(spot.y - top - lineClearance),
+    up,
+    upToText: Math.max(up, free(spot.y - ink - roomClearance)),
   };
 }
 
@@ -82,18 +86,29 @@ export function loadEncoder() {
 }
 
 // A loader that requests the logo once and hands the same outcome (the image,
-// or null after a failure) to every later caller.
+// or null after a failure) to every later caller. Its `settled` says at once,
+// for callers that cannot wait: undefined while the request is under way
+// (starting it), then { logo } with the same outcome.
 export function logoLoader(src = logoPath) {
   let outcome;
-  return () => {
+  let settled;
+  const load = () => {
     outcome ??= new Promise((resolve) => {
       const img = new Image();
       img.onload = () => resolve(img);
       img.onerror = () => resolve(null);
       img.src = src;
+    }).then((logo) => {
+      settled = { logo };
+      return logo;
     });
     return outcome;
   };
+  load.settled = () => {
+    load();
+    return settled;
+  };
+  return load;
 }
 
 // The first renderer's logo; the style-9 renderer keeps its own.

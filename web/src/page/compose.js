@@ -8,7 +8,7 @@ import { loadLogo } from '../card/listen.js';
 import { encodeLink } from '../card/qr.js';
 import { makeCanvas, roundedRectPath } from './canvas.js';
 import { calendarYear, pageDefaults, renderPage } from './pipeline.js';
-import { cardToScreen, drawScreenCode, screenCodePlacement } from './screen-code.js';
+import { cardToScreen, drawScreenCode, pixelPitch, screenCodePlacement } from './screen-code.js';
 import { noteStep, stopwatch, timeSync } from './timings.js';
 
 // The page's top edge at this share of the screen height, this share left below it.
@@ -82,7 +82,9 @@ function composeWallpaper(w, h, pageCanvas, G, placement) {
   return out;
 }
 
-export async function render(w, h, iso) {
+// `physical`, the screen's size in mm ({ widthMm, heightMm }), may be left
+// out; it only lets the listen code use larger modules on fine screens.
+export async function render(w, h, iso, physical = undefined) {
   const elapsed = stopwatch();
   const pick = pickDay(iso);
   const settings = { ...pageDefaults, design: 'window', cardMode: 'pick', card: pick.card };
@@ -101,7 +103,7 @@ export async function render(w, h, iso) {
     const canvas = composeWallpaper(w, h, pageCanvas, G, placement);
     if (listen) {
       const map = cardToScreen(G, placement, listen.cardH);
-      const place = screenCodePlacement(listen, map);
+      const place = screenCodePlacement(listen, map, pixelPitch(physical, w));
       drawScreenCode(canvas.getContext('2d'), encodeLink(listenLinkOf(quote)), place, listen, map, logo);
     }
     return canvas;

@@ -7,6 +7,21 @@ import { codeSize, wideW } from '../card/frame.js';
 import { roundRectPath } from '../card/draw.js';
 import { codeMetrics, darkColour, drawLogo, drawPlate, minMargin, tileColour, tileRadius } from '../card/listen.js';
 
+// Below this pixel size (mm) a one-pixel module is too small for a phone held
+// at hand's distance (scanning guides ask for 0.4 mm): the code takes modules
+// of `fineModule` pixels there, where the card's room holds them, the room
+// reaching up to the quote's own text (a tile of twice the pixels does not
+// fit below the quote's box at 1920 × 1080).
+export const finePitchMm = 0.2;
+const fineModule = 2;
+
+// The size of the screen's pixels in mm from its physical size
+// ({ widthMm, heightMm }) and its width in pixels; null when not known.
+export function pixelPitch(physical, width) {
+  const mm = physical?.widthMm;
+  return typeof mm === 'number' && mm > 0 && Number.isFinite(mm) && width > 0 ? mm / width : null;
+}
+
 // Card units to screen pixels along each axis: screen = origin + unit × scale.
 // The card is drawn into G.card on the page; the page's trim is drawn into
 // (px, py, tw, th) on the screen.
@@ -24,10 +39,10 @@ export function cardToScreen(G, placement, cardH) {
 }
 
 // The next whole module up, in a tile grown only within the room the layout
-// left (`listen.room`, card units): upwards from its fixed bottom edge and
-// sideways, by whole pixels, the code centred in it. Null when it does not
-// fit, or when the layout left no room.
-function largerPlacement(listen, map, module, cx, cy) {
+// left (`listen.room`, card units): upwards from its fixed bottom edge, as
+// far as `up`, and sideways, by whole pixels, the code centred in it. Null
+// when it does not fit, or when the layout left no room.
+function largerPlacement(listen, map, module, cx, cy, up) {
   const room = listen.room;
   if (!room) return null;
   const n = listen.count;
@@ -41,7 +56,7 @@ function largerPlacement(listen, map, module, cx, cy) {
   const taller = Math.max(0, Math.ceil(needed - tileH));
   const left = Math.floor(room.left * map.sx);
   const right = Math.floor(room.right * map.sx);
-  if (wider > left + right || taller > Math.floor(room.up * map.sy)) return null;
+  if (wider > left + right || taller > Math.floor(up * map.sy)) return null;
   // As even as the room on each side allows.
   const toRight = Math.min(right, Math.max(Math.ceil(wider / 2), wider - left));
   const tile = { x: cx - tileW / 2 - (wider - toRight), y: cy - tileH / 2 - taller, w: tileW + wider, h: tileH + taller };
@@ -69,16 +84,22 @@ function largerPlacement(listen, map, module, cx, cy) {
 // whole pixels, when they need more room than the card's tile gives.
 // Rounding never takes the module below the card's own when the room the
 // layout left around its tile holds the larger code: then the tile grows
-// within that room instead (largerPlacement).
-export function screenCodePlacement(listen, map) {
+// within that room instead (largerPlacement). On a screen of pixels finer
+// than finePitchMm (`pitchMm`, null when not known) the code is given at
+// least fineModule pixels a module the same way, in the room up to the text.
+export function screenCodePlacement(listen, map, pitchMm = null) {
   const n = listen.count;
   const { u, c, g } = codeMetrics(n);
   const k = map.sx;
   const module = Math.max(1, Math.round(u * k));
   const cx = map.x0 + (listen.spot.x + codeSize / 2) * map.sx;
   const cy = map.y0 + (listen.spot.y + codeSize / 2) * map.sy;
-  if (module < u * k) {
-    const larger = largerPlacement(listen, map, module + 1, cx, cy);
+  const rounded = module < u * k ? module + 1 : module;
+  const fine = pitchMm !== null && pitchMm < finePitchMm;
+  const wanted = fine ? Math.max(rounded, fineModule) : rounded;
+  if (wanted > module && listen.room) {
+    const up = fine ? listen.room.upToText ?? listen.room.up : listen.room.up;
+    const larger = largerPlacement(listen, map, wanted, cx, cy, up);
     if (larger) return larger;
   }
   const width = module * n;

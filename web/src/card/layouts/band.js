@@ -29,5 +29,5 @@ export function bandLayout(ctx, quote, hasCode, label) {
   ctx.stroke();
   const end = drawAttribution(ctx, quote, x, f.attribY, '#16120e', '#5d564b', width);
   // The rule runs up to the code's clearance, so the tile does not grow left.
-  return spotWithRoom(f.wideSpot(), Math.max(end, hasCode ? ruleEndWithCode : ruleEnd), fit.low);
+  return spotWithRoom(f.wideSpot(), Math.max(end, hasCode ? ruleEndWithCode : ruleEnd), fit.low, null, fit.ink);
 }

@@ -5,10 +5,10 @@ import { codeRoom } from '../listen.js';
 
 // The code spot with the room the layout left around its tile: left to the
 // attribution (or whatever else ends beside it), up to the bottom of the
-// quote's box, right to `right` (the card's edge unless a line or a panel's
-// edge comes first).
-export function spotWithRoom(spot, left, top, right = null) {
-  return { ...spot, room: codeRoom(spot, { left, right, top }) };
+// quote's box (`top`) or, further, to the quote's ink (`ink`), right to
+// `right` (the card's edge unless a line or a panel's edge comes first).
+export function spotWithRoom(spot, left, top, right = null, ink = top) {
+  return { ...spot, room: codeRoom(spot, { left, right, top, ink }) };
 }
 
 export function fillCard(ctx, style) {

@@ -53,5 +53,5 @@ export function lotusLayout(ctx, quote, hasCode, label) {
   ctx.textAlign = 'left';
   const fit = fitWideQuote(ctx, quote, (s) => `400 ${s}px ${serifStack}`, '#eef8f5', x, 1400, 300, f.shiftY(740), 1.32, 88);
   const end = drawAttribution(ctx, quote, x, f.attribY, pink, 'rgba(230,245,240,.85)', f.attribWidth(x, hasCode));
-  return spotWithRoom(f.wideSpot(), end, fit.low);
+  return spotWithRoom(f.wideSpot(), end, fit.low, null, fit.ink);
 }

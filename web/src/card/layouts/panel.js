@@ -29,5 +29,5 @@ export function panelLayout(ctx, quote, hasCode, label) {
   // Below the panel's lower edge on a tall card.
   const end = drawAttribution(ctx, quote, x, f.attribY + 10, mixColor(theme, '#000000', 0.45), '#3a3045', f.attribWidth(x, hasCode));
   // The tile's right side lies on the panel's right edge: it may not pass it.
-  return spotWithRoom(f.wideSpot(), end, fit.low, panelX + panelW);
+  return spotWithRoom(f.wideSpot(), end, fit.low, panelX + panelW, fit.ink);
 }

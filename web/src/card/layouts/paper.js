@@ -29,5 +29,5 @@ export function paperLayout(ctx, quote, hasCode, label) {
   const fit = fitWideQuote(ctx, quote, (s) => `italic 400 ${s}px ${serifStack}`, '#2d2116', x, 1270, 200, f.shiftY(720), 1.34);
   const end = drawAttribution(ctx, quote, x, f.attribY, '#5a3d1e', '#4a3b2b', f.attribWidth(x, hasCode, codeRight));
   const frameLine = f.wideW - innerFrame - innerLine / 2;
-  return spotWithRoom(f.spotAt(codeRight, f.cardH - codeBottomInset), end, fit.low, frameLine);
+  return spotWithRoom(f.spotAt(codeRight, f.cardH - codeBottomInset), end, fit.low, frameLine, fit.ink);
 }

@@ -18,5 +18,5 @@ export function rosetteLayout(ctx, quote, hasCode, label) {
   ctx.fillRect(x, 172, 80, 4);
   const fit = fitWideQuote(ctx, quote, (s) => `700 ${s}px ${serifStack}`, '#ffffff', x, 1400, 210, f.shiftY(730), 1.26, 100);
   const end = drawAttribution(ctx, quote, x, f.attribY, mixColor(theme, '#ffffff', 0.6), 'rgba(255,255,255,.82)', f.attribWidth(x, hasCode));
-  return spotWithRoom(f.wideSpot(), end, fit.low);
+  return spotWithRoom(f.wideSpot(), end, fit.low, null, fit.ink);
 }

@@ -32,5 +32,5 @@ export function skyLayout(ctx, quote, hasCode, label) {
   ctx.fillStyle = mixColor(theme, '#ffffff', 0.3);
   ctx.fillRect(x, f.attribY - 54 - rise, 80, 3);
   const end = drawAttribution(ctx, quote, x, f.attribY, mixColor(theme, '#ffffff', 0.35), 'rgba(239,233,248,.78)', width);
-  return spotWithRoom(f.wideSpot(), end, fit.low);
+  return spotWithRoom(f.wideSpot(), end, fit.low, null, fit.ink);
 }
