@@ -22,6 +22,7 @@ add_library(selvary_app_windows STATIC
   render/render_trace.cpp
   render/spanned.cpp
   render/ui_wallpaper.cpp
+  ui/day_view.cpp
   ui/days.cpp
   ui/no_tray.cpp
   ui/quote_window.cpp

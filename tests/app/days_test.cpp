@@ -7,7 +7,7 @@
 #include "app/ui/days.h"
 #include "app/render/page_rect.h"
 #include "app/render/render_options.h"
-#include "app/ui/quote_window.h"
+#include "app/ui/day_view.h"
 
 namespace selvary {
 namespace {

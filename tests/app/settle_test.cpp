@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/install/settle.h"
+#include "platform/files.h"
+#include "platform/installed.h"
 
 namespace selvary {
 namespace {
@@ -35,7 +37,7 @@ struct FakeSystem {
     auto it = links.find(p);
     return it == links.end() ? p : it->second;
   }
-  std::string installed() const { return home + "/selvary"; }
+  std::string installed() const { return desktop::joinPath(home, desktop::kInstalledName); }
 
   SettleOps ops() {
     SettleOps o;
@@ -86,9 +88,11 @@ TEST(Settle, InstalledCopyGoesOnAndRegistersItself) {
     std::string running;
     bool relaunched;
   } cases[] = {
-      {"same spelling", "/home/ana/.local/share/Venrald Selvary/selvary", false},
-      {"home on another disk, linked back", "/mnt/disk2/ana/.local/share/Venrald Selvary/selvary", false},
-      {"started by settle through a link", "/mnt/disk2/ana/.local/share/Venrald Selvary/selvary", true},
+      {"same spelling", FakeSystem().installed(), false},
+      {"home on another disk, linked back",
+       desktop::joinPath("/mnt/disk2/ana/.local/share/Venrald Selvary", desktop::kInstalledName), false},
+      {"started by settle through a link",
+       desktop::joinPath("/mnt/disk2/ana/.local/share/Venrald Selvary", desktop::kInstalledName), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,19 @@
 namespace selvary {
 namespace {
 
+// The texts that name the platform, as each platform says them.
+#ifdef _WIN32
+constexpr const char* kStopTitle = "Stop Selvary (until Windows starts again)";
+constexpr const char* kRemoveTitle = "Remove Selvary from this PC";
+constexpr const char* kRemoved =
+    "Selvary will no longer start with Windows. Your current wallpaper stays until you change it.";
+#else
+constexpr const char* kStopTitle = "Stop Selvary (until you next log in)";
+constexpr const char* kRemoveTitle = "Remove Selvary from this computer";
+constexpr const char* kRemoved =
+    "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.";
+#endif
+
 using namespace std::chrono_literals;
 
 TEST(TrayMenu, RowsTopToBottom) {
@@ -35,8 +48,8 @@ TEST(TrayMenu, RowsTopToBottom) {
       {false, "Show today\xE2\x80\x99s quote again", "Puts today\xE2\x80\x99s quote back on the desktop", true,
        Command::showAgain},
       {true, "", "", false, Command::none},
-      {false, "Stop Selvary (until you next log in)", "", true, Command::stop},
-      {false, "Remove Selvary from this computer", "", true, Command::remove},
+      {false, kStopTitle, "", true, Command::stop},
+      {false, kRemoveTitle, "", true, Command::remove},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i + 1);
@@ -114,8 +127,7 @@ TEST(TrayCommands, EachCommandDoesItsWork) {
     EXPECT_EQ(runCommand(c.command, f.ops()), c.goesOn);
     EXPECT_EQ(f.seen(), c.log);
   }
-  EXPECT_EQ(std::string(desktop::kRemovedText),
-            "Selvary will no longer start when you log in. Your current wallpaper stays until you change it.");
+  EXPECT_EQ(std::string(desktop::kRemovedText), kRemoved);
 }
 
 // Offers a click until the loop takes it (it may not be waiting yet).

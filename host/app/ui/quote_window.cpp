@@ -23,7 +23,6 @@ constexpr const char* kHearLabel = "Hear this quote";
 constexpr const char* kHearTip = "Plays the talk from the moment this quote is said";
 constexpr const char* kCopyLabel = "Copy";
 constexpr const char* kCopyTip = "Copies the quote and its attribution as text";
-constexpr const char* kTodaySuffix = " (today)";
 constexpr const char* kTodayPictureName = "Today\u2019s wallpaper: open it in your image viewer";
 constexpr const char* kPastPictureName = "The calendar page of ";
 // Tooltips for the commands whose tray rows have no hover text.
@@ -51,38 +50,6 @@ desktop::PictureCrop pageCrop(int width, int height) {
 }
 
 }  // namespace
-
-QuoteText quoteTextOf(const std::string& json) {
-  QuoteText out;
-  out.quote = pickField(json, "text");
-  if (!out.quote.empty()) {
-    std::string title = pickField(json, "title");
-    std::string when = pickField(json, "when");
-    out.attribution = std::string("\u2014 ") + kTeacherName;
-    if (!title.empty()) out.attribution += ", " + title;
-    if (!when.empty()) out.attribution += "\n" + when;
-  }
-  return out;
-}
-
-DayView dayView(const std::string& date, const std::string& today, const std::string& pickJson) {
-  DayView v;
-  v.isToday = date == today;
-  v.heading = dayHeading(date) + (v.isToday ? kTodaySuffix : "");
-  v.canGoBack = date > kFirstContentDay;
-  v.canGoForward = date < today;
-  QuoteText t = quoteTextOf(pickJson);
-  if (t.quote.empty()) {
-    v.quote = kQuoteLoadingText;
-    return v;
-  }
-  v.quote = t.quote;
-  v.attribution = t.attribution;
-  v.copyText = t.quote + "\n" + t.attribution;
-  v.link = linkOfPick(pickJson);
-  v.canHear = !v.link.empty();
-  return v;
-}
 
 QuoteWindow::QuoteWindow(QuoteWindowOps ops) : ops_(std::move(ops)) {}
 
