@@ -1,7 +1,8 @@
 # The Windows program, cross-compiled with Debian's MinGW-w64 in a build
 # folder of its own (make windows), its tests under Wine (make
-# test-windows, run by CI after make test), and the check that the core and
-# the app's neutral files compile for Windows (part of make test).
+# test-windows, run by CI after make test), and the checks that the core and
+# the app include only the platform's neutral headers and compile for Windows
+# (part of make test).
 WIN_BUILD   := $(BUILD)/windows
 WIN_HTTPLIB := $(WIN_BUILD)/httplib
 WIN_JOBS    ?= $(shell nproc)
@@ -37,5 +38,6 @@ test-windows: windows-configure
 	if [ -n "$$failed" ]; then echo "test-windows FAILED:$$failed"; exit 1; fi
 
 test-cross-compile: windows-configure
+	$(PYTHON) tools/check_seam.py $(ROOT)
 	$(PYTHON) tools/windows/cross_check.py $(WIN_BUILD) $(WIN_JOBS)
 TEST_TARGETS += test-cross-compile
