@@ -511,6 +511,38 @@ TEST_F(CycleTest, StateFileIsReplacedWholeOrNotAtAll) {
   EXPECT_FALSE(fs::exists(desk.picture(kDay + 120)));
 }
 
+#ifdef _WIN32
+// Another program may hold the state file open without sharing it (a backup,
+// a scanner): for that while it can be neither replaced nor read. What it
+// names on disk is still the picture before, and that picture stays. (The
+// system checks sharing per handle: this process's handle is refused what
+// another program's would be.)
+TEST_F(CycleTest, AStateFileHeldOpenWithoutSharingKeepsThePictureItNames) {
+  drawAndApply(false, "first");
+  const std::string first = desk.picture(kDay);
+  const fs::path state = desk.folder / "showing.txt";
+  HANDLE held = CreateFileW(state.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  desk.now += 60;
+  drawAndApply(true, "second");
+  const std::string second = desk.picture(kDay + 60);
+  CloseHandle(held);
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + first);
+  EXPECT_TRUE(fs::exists(first)) << "the state file on disk still names it";
+  EXPECT_TRUE(fs::exists(second)) << "the picture on the desktop went";
+  EXPECT_FALSE(fs::exists(state.string() + ".part"));
+  ASSERT_EQ(desk.logged.size(), 1u);
+  EXPECT_NE(desk.logged[0].find("showing.txt"), std::string::npos) << desk.logged[0];
+
+  // Let go: the next picture is recorded and the older ones go.
+  desk.now += 60;
+  drawAndApply(true, "third");
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 120));
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_FALSE(fs::exists(second));
+}
+#endif
+
 TEST_F(CycleTest, PictureTheDesktopDidNotTakeIsKeptWithTheOneShowing) {
   const std::string why = "the desktop's settings store is read-only";
   drawAndApply(false, "shown");
