@@ -1097,7 +1097,9 @@ struct MonitorDesk : Desk {
     return o;
   }
   std::string file(std::time_t t, int index) const {
-    return (folder / ("quote-" + std::to_string(t) + (index ? "-" + std::to_string(index) : "") + ".jpg")).string();
+    std::string name = "quote-" + std::to_string(t);
+    if (index) name += '-' + std::to_string(index);
+    return (folder / (name + ".jpg")).string();
   }
   std::string date() const { return todayIST(now); }
   // Answers the latest request with a page of its size.
