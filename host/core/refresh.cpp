@@ -57,6 +57,10 @@ void Cycle::restore() {
     lastFiles_ = showing->files;
     shown_ = showing->shown.value_or(showing->files);
   }
+  // A state file that is there but cannot be read or understood (another
+  // program holds it open without sharing) names what no one knows: nothing
+  // goes before the next picture is recorded.
+  if (!showing && desktop::fileExists(joinPath(folder, kStateFile))) return;
   // What an earlier run left half done (ended in the middle of a set) goes.
   tidy(folder, namedBy(showing));
 }

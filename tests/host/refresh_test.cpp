@@ -541,6 +541,29 @@ TEST_F(CycleTest, AStateFileHeldOpenWithoutSharingKeepsThePictureItNames) {
   EXPECT_FALSE(fs::exists(first));
   EXPECT_FALSE(fs::exists(second));
 }
+
+// Held so at a start: nothing is restored and the first check draws, but the
+// picture the state names (the one on the desktop) stays until the new one is
+// recorded.
+TEST_F(CycleTest, AStateFileHeldOpenWithoutSharingAtTheStartKeepsThePictureItNames) {
+  drawAndApply(false, "before the restart");
+  const std::string shown = desk.picture(kDay);
+  const fs::path state = desk.folder / "showing.txt";
+  HANDLE held = CreateFileW(state.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Cycle restarted(desk.ops());
+  restarted.restore();
+  CloseHandle(held);
+  EXPECT_EQ(restarted.state().lastKey, "");
+  EXPECT_TRUE(fs::exists(shown)) << "the picture on the desktop went at the start";
+
+  desk.now += 60;
+  restarted.check(false);
+  ASSERT_EQ(desk.renders.size(), 2u);
+  desk.answer(picture(desk.key(), "after the restart"));
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 60));
+  EXPECT_FALSE(fs::exists(shown));
+}
 #endif
 
 TEST_F(CycleTest, PictureTheDesktopDidNotTakeIsKeptWithTheOneShowing) {
