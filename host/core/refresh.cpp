@@ -57,6 +57,10 @@ void Cycle::restore() {
     lastFiles_ = showing->files;
     shown_ = showing->shown.value_or(showing->files);
   }
+  // A state file that is there but cannot be read or understood (another
+  // program holds it open without sharing) names what no one knows: nothing
+  // goes before the next picture is recorded.
+  if (!showing && desktop::fileExists(joinPath(folder, kStateFile))) return;
   // What an earlier run left half done (ended in the middle of a set) goes.
   tidy(folder, namedBy(showing));
 }
@@ -243,13 +247,18 @@ void Cycle::apply(Pending done) {
     lastLink_ = done.link;
   }
   // Kept: the new set, what the desktop shows, and what the state file on
-  // disk names (the older one, when it could not be replaced). Checks still
-  // wait meanwhile, so no other set is being written.
-  std::vector<std::string> keep = files;
-  keep.insert(keep.end(), shown.begin(), shown.end());
-  std::vector<std::string> stated = namedBy(readState(folder));
-  keep.insert(keep.end(), stated.begin(), stated.end());
-  tidy(folder, keep);
+  // disk names (the older one, when it could not be replaced). An older one
+  // that can be neither replaced nor read (another program holds it open
+  // without sharing) names what no one knows: nothing goes this time. Checks
+  // still wait meanwhile, so no other set is being written.
+  std::optional<Showing> stated = readState(folder);
+  if (recorded || stated) {
+    std::vector<std::string> keep = files;
+    keep.insert(keep.end(), shown.begin(), shown.end());
+    std::vector<std::string> named = namedBy(stated);
+    keep.insert(keep.end(), named.begin(), named.end());
+    tidy(folder, keep);
+  }
   {
     std::lock_guard lock(stateLock);
     rendering_ = false;

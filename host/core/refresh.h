@@ -114,8 +114,8 @@ class Cycle {
   explicit Cycle(CycleOps ops);
 
   // Reads "showing.txt" into lastKey and lastFiles, and removes the
-  // program's own pictures and files cut short that it does not name.
-  // Called once, at start-up.
+  // program's own pictures and files cut short that it does not name (none
+  // when it is there but cannot be read). Called once, at start-up.
   void restore();
 
   // Asks the page for a picture when the render key changed, or always when

@@ -3,10 +3,15 @@
 // screen and clocks, a log, and a data folder in a temporary directory; and
 // the reading of the page's answers.
 #include <gtest/gtest.h>
-#include <pwd.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <csignal>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -14,17 +19,18 @@
 #include <future>
 #include <mutex>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "core/refresh.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace selvary;
@@ -44,6 +50,25 @@ std::string readFile(const fs::path& p) {
 void writeText(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
+}
+
+// The number of the file a name leads to (its inode, or its index on the
+// volume on Windows): a file renamed over the name brings another.
+std::optional<unsigned long long> fileNumber(const fs::path& p) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool read = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!read) return std::nullopt;
+  return static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+#else
+  struct stat st{};
+  if (stat(p.c_str(), &st) != 0) return std::nullopt;
+  return st.st_ino;
+#endif
 }
 
 // The bytes of a picture as the cycle sees them: a JPEG's opening markers and
@@ -80,10 +105,7 @@ RenderResult picture(const std::string& key, const std::string& text, const std:
 
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "selvary-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
+  TempDir() : path_(test::makeTempFolder("selvary-test")) {}
   ~TempDir() {
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -270,8 +292,10 @@ TEST_F(CycleTest, TwoPicturesInOneSecondShareTheNameAndTheFileStays) {
   EXPECT_EQ(cycle.state().lastFile, desk.picture(kDay));
 }
 
+#ifndef _WIN32
 // A picture bigger than the file size limit stands for a disk that fills up
-// during the write: the write stops part way with an error.
+// during the write: the write stops part way with an error. Windows has no
+// such limit, and a small full drive is beyond what a test may mount.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
@@ -290,9 +314,16 @@ class FileSizeLimit {
   rlimit old_{};
   void (*oldSignal_)(int) = nullptr;
 };
+#endif
 
 TEST_F(CycleTest, FailedRenderOrWriteKeepsTheLastPictureLogsOnceAndRetries) {
-  enum class Fault { render, unwritableFolder, fullDisk };
+  enum class Fault {
+    render,
+    unwritableFolder,
+#ifndef _WIN32
+    fullDisk,
+#endif
+  };
   struct Case {
     const char* what;
     Fault fault;
@@ -301,7 +332,9 @@ TEST_F(CycleTest, FailedRenderOrWriteKeepsTheLastPictureLogsOnceAndRetries) {
   const Case cases[] = {
       {"failed render", Fault::render, "no picture was drawn: the page could not draw the picture"},
       {"unwritable data folder", Fault::unwritableFolder, "could not write a picture in "},
+#ifndef _WIN32
       {"disk full during the write", Fault::fullDisk, "could not write a picture in "},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,15 +346,22 @@ TEST_F(CycleTest, FailedRenderOrWriteKeepsTheLastPictureLogsOnceAndRetries) {
     writeText(blocker, "");
     // One render that meets the case's fault.
     auto failOnce = [&] {
-      if (c.fault == Fault::render) {
-        d.answer(RenderResult::failed("the page could not draw the picture"));
-      } else if (c.fault == Fault::fullDisk) {
-        FileSizeLimit limit(1000);
-        d.answer(picture(d.key(), std::string(5000, 'x')));
-      } else {
-        d.folder = blocker / "Venrald Selvary";
-        d.answer(picture(d.key(), "new"));
-        d.folder = folder;
+      switch (c.fault) {
+        case Fault::render:
+          d.answer(RenderResult::failed("the page could not draw the picture"));
+          break;
+        case Fault::unwritableFolder:
+          d.folder = blocker / "Venrald Selvary";
+          d.answer(picture(d.key(), "new"));
+          d.folder = folder;
+          break;
+#ifndef _WIN32
+        case Fault::fullDisk: {
+          FileSizeLimit limit(1000);
+          d.answer(picture(d.key(), std::string(5000, 'x')));
+          break;
+        }
+#endif
       }
     };
 
@@ -441,14 +481,14 @@ TEST_F(CycleTest, LinkThatComesAfterANewPictureIsNotTaken) {
 TEST_F(CycleTest, StateFileIsReplacedWholeOrNotAtAll) {
   drawAndApply(false, "first");
   const fs::path state = desk.folder / "showing.txt";
-  struct stat first{};
-  ASSERT_EQ(stat(state.c_str(), &first), 0);
+  const std::optional<unsigned long long> first = fileNumber(state);
+  ASSERT_TRUE(first);
   desk.now += 60;
   drawAndApply(true, "second");
-  struct stat second{};
-  ASSERT_EQ(stat(state.c_str(), &second), 0);
+  const std::optional<unsigned long long> second = fileNumber(state);
+  ASSERT_TRUE(second);
   // A new file renamed over the old one, never the old one truncated.
-  EXPECT_NE(second.st_ino, first.st_ino);
+  EXPECT_NE(*second, *first);
   EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 60));
   EXPECT_FALSE(fs::exists(desk.folder / "showing.txt.part"));
 
@@ -470,6 +510,61 @@ TEST_F(CycleTest, StateFileIsReplacedWholeOrNotAtAll) {
   EXPECT_FALSE(fs::exists(desk.picture(kDay + 60)));
   EXPECT_FALSE(fs::exists(desk.picture(kDay + 120)));
 }
+
+#ifdef _WIN32
+// Another program may hold the state file open without sharing it (a backup,
+// a scanner): for that while it can be neither replaced nor read. What it
+// names on disk is still the picture before, and that picture stays. (The
+// system checks sharing per handle: this process's handle is refused what
+// another program's would be.)
+TEST_F(CycleTest, AStateFileHeldOpenWithoutSharingKeepsThePictureItNames) {
+  drawAndApply(false, "first");
+  const std::string first = desk.picture(kDay);
+  const fs::path state = desk.folder / "showing.txt";
+  HANDLE held = CreateFileW(state.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  desk.now += 60;
+  drawAndApply(true, "second");
+  const std::string second = desk.picture(kDay + 60);
+  CloseHandle(held);
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + first);
+  EXPECT_TRUE(fs::exists(first)) << "the state file on disk still names it";
+  EXPECT_TRUE(fs::exists(second)) << "the picture on the desktop went";
+  EXPECT_FALSE(fs::exists(state.string() + ".part"));
+  ASSERT_EQ(desk.logged.size(), 1u);
+  EXPECT_NE(desk.logged[0].find("showing.txt"), std::string::npos) << desk.logged[0];
+
+  // Let go: the next picture is recorded and the older ones go.
+  desk.now += 60;
+  drawAndApply(true, "third");
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 120));
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_FALSE(fs::exists(second));
+}
+
+// Held so at a start: nothing is restored and the first check draws, but the
+// picture the state names (the one on the desktop) stays until the new one is
+// recorded.
+TEST_F(CycleTest, AStateFileHeldOpenWithoutSharingAtTheStartKeepsThePictureItNames) {
+  drawAndApply(false, "before the restart");
+  const std::string shown = desk.picture(kDay);
+  const fs::path state = desk.folder / "showing.txt";
+  HANDLE held = CreateFileW(state.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Cycle restarted(desk.ops());
+  restarted.restore();
+  CloseHandle(held);
+  EXPECT_EQ(restarted.state().lastKey, "");
+  EXPECT_TRUE(fs::exists(shown)) << "the picture on the desktop went at the start";
+
+  desk.now += 60;
+  restarted.check(false);
+  ASSERT_EQ(desk.renders.size(), 2u);
+  desk.answer(picture(desk.key(), "after the restart"));
+  EXPECT_EQ(readFile(state), desk.key() + "\n" + desk.picture(kDay + 60));
+  EXPECT_FALSE(fs::exists(shown));
+}
+#endif
 
 TEST_F(CycleTest, PictureTheDesktopDidNotTakeIsKeptWithTheOneShowing) {
   const std::string why = "the desktop's settings store is read-only";
@@ -567,15 +662,17 @@ TEST_F(CycleTest, StartRemovesOnlyTheProgramsOwnFilesThatNothingNames) {
   const fs::path f = desk.folder;
   const fs::path outside = desk.tmp.path() / "photo.jpg";
   writeText(outside, "the user's own");
-  const std::vector<std::string> gone = {"quote-1700000000.jpg", "quote-1700000000-1.jpg", "quote-1700000060.jpg.part",
-                                         "quote-1700000060-2.jpg.part", "showing.txt.part", "quote-1700000120.jpg"};
+  std::vector<std::string> gone = {"quote-1700000000.jpg", "quote-1700000000-1.jpg", "quote-1700000060.jpg.part",
+                                   "quote-1700000060-2.jpg.part", "showing.txt.part"};
   const std::vector<std::string> stay = {"quote-1796083200.jpg", "quote-1796083200-1.jpg", "quote-1796000000.jpg",
                                          "notes.txt", "quote-1.jpeg", "quote-.jpg", "quote-3.jpg.keep",
                                          "quote-x.jpg", "selvary.part", "sub/quote-1700000000.jpg"};
-  for (const std::string& n : gone) {
-    if (n != "quote-1700000120.jpg") writeText(f / n, "left behind");
-  }
-  fs::create_symlink(outside, f / "quote-1700000120.jpg");  // removed as a link, never followed
+  for (const std::string& n : gone) writeText(f / n, "left behind");
+#ifndef _WIN32
+  // Removed as a link, never followed. (Wine makes no Windows links.)
+  fs::create_symlink(outside, f / "quote-1700000120.jpg");
+  gone.push_back("quote-1700000120.jpg");
+#endif
   for (const std::string& n : stay) writeText(f / n, "keep");
   fs::create_directory(f / "quote-1700000180.jpg");
   // The set, and what the desktop shows instead.
@@ -590,6 +687,9 @@ TEST_F(CycleTest, StartRemovesOnlyTheProgramsOwnFilesThatNothingNames) {
   EXPECT_EQ(cycle.state().lastFiles.size(), 2u);
 }
 
+#ifndef _WIN32
+// Others' rights to a folder are mode bits here; on Windows they are the
+// folder's access list, which the platform layer's own tests judge.
 TEST_F(CycleTest, StartInAFolderOthersMayWriteRemovesNothing) {
   fs::create_directories(desk.folder);
   writeText(desk.folder / "quote-1700000000.jpg", "someone's");
@@ -598,21 +698,27 @@ TEST_F(CycleTest, StartInAFolderOthersMayWriteRemovesNothing) {
   EXPECT_TRUE(fs::exists(desk.folder / "quote-1700000000.jpg"));
   fs::permissions(desk.folder, fs::perms(0700));
 }
+#endif
 
 // The state file is read as a regular file of a few kilobytes, never through
 // a link, and never waits: the start goes on and the first check draws.
 TEST_F(CycleTest, StateFileThatIsNoSmallRegularFileIsNotRead) {
   const std::string good = renderKey("2026-12-01", 1920, 1080) + "\n/d/quote-5.jpg";
+#ifndef _WIN32
   Desk elsewhere;
   fs::create_directories(elsewhere.folder);
   writeText(elsewhere.folder / "showing.txt", good);
+#endif
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> make;
   } cases[] = {
+#ifndef _WIN32
+      // Wine makes no Windows links and has no FIFOs.
       {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
       {"link to a good state", [&](const fs::path& p) { fs::create_symlink(elsewhere.folder / "showing.txt", p); }},
       {"FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+#endif
       {"larger than a state file is", [&](const fs::path& p) { writeText(p, good + std::string(100000, '\n')); }},
   };
   for (const Case& c : cases) {
@@ -701,7 +807,8 @@ TEST_F(CycleTest, TamperedStateFileNeverDeletesOtherFiles) {
     SCOPED_TRACE(c.what);
     Desk d;
     fs::create_directories(d.folder / "sub");
-    fs::path victim = d.tmp.path() / c.relative;
+    // Spelt with the platform's separator, as the program writes its paths.
+    fs::path victim = (d.tmp.path() / c.relative).make_preferred();
     writeText(victim, "keep me");
     writeText(d.folder / "showing.txt", "2026-11-30|1920x1080\n" + victim.string());
     Cycle cyc(d.ops());
@@ -712,6 +819,12 @@ TEST_F(CycleTest, TamperedStateFileNeverDeletesOtherFiles) {
     EXPECT_EQ(fs::exists(victim), !c.deleted);
   }
 }
+
+#ifndef _WIN32
+// Links, others' rights and modes as POSIX has them. Wine makes no Windows
+// links (and deletes what a Unix link leads to); on Windows others' rights
+// are the folder's access list, which the platform layer's own tests judge,
+// and a file takes its folder's list instead of a mode.
 
 // Links planted where the cycle writes its files beside their names are
 // replaced, never followed: the files they point at keep their bytes.
@@ -759,6 +872,7 @@ TEST_F(CycleTest, FilesAreWrittenWithTheirModes) {
   EXPECT_EQ(fs::status(desk.picture(kDay)).permissions(), fs::perms(0644));
   EXPECT_EQ(fs::status(desk.folder / "showing.txt").permissions(), fs::perms(0644));
 }
+#endif
 
 // Stands in for the UI thread: runs what it is handed, in order, on a thread
 // of its own, as GSettings and xfconf setters are run on the real one.
@@ -1012,7 +1126,9 @@ struct MonitorDesk : Desk {
     return o;
   }
   std::string file(std::time_t t, int index) const {
-    return (folder / ("quote-" + std::to_string(t) + (index ? "-" + std::to_string(index) : "") + ".jpg")).string();
+    std::string name = "quote-" + std::to_string(t);
+    if (index) name += '-' + std::to_string(index);
+    return (folder / (name + ".jpg")).string();
   }
   std::string date() const { return todayIST(now); }
   // Answers the latest request with a page of its size.
