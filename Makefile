@@ -9,6 +9,13 @@ WEB_OUT := $(BUILD)/web
 NODE_BIN := $(ROOT)/node_modules/.bin
 PYTHON  := /usr/bin/python3
 
+# Scratch folders of the build and the tests (compilers, test homes, browser
+# profiles, Wine's temporary files) go here, out of sticky shared folders
+# such as /tmp, whose names anyone may take first.
+SCRATCH := $(BUILD)/tmp
+export TMPDIR := $(SCRATCH)
+$(shell mkdir -p $(SCRATCH))
+
 BUILD_TARGETS :=
 TEST_TARGETS  :=
 BENCH_TARGETS :=
