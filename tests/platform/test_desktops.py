@@ -589,19 +589,24 @@ class DesktopTable(unittest.TestCase):
         second = S.wait_for("a set for the third output too",
                             lambda: shown_set(three, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)]),
                             timeout=120, step=0.5)
-        S.wait_for("the old set to be deleted", lambda: not any(os.path.exists(p) for p in first[1:]), 10)
+        # A set made in the same second as the one before takes its names: only
+        # the files the new set did not take over must go.
+        def old_files_gone(old, new):
+            return not any(os.path.exists(p) for p in old[1:] if p not in new[1:])
+
+        S.wait_for("the old set to be deleted", lambda: old_files_gone(first, second), 10)
 
         # Mixed scales: the portrait output at scale 2 takes half its logical
         # room (360 x 640); its page is still drawn at its 720 x 1280 pixels.
         subprocess.run(s.as_desktop_user + ["swaymsg", "output HEADLESS-2 scale 2"], env=s.env,
                        capture_output=True, check=True, timeout=10)
         scaled = [two[0], (HEIGHT, WIDTH, WIDTH, 0, "*2", "HEADLESS-2"), three[2]]
-        S.wait_for("a set for the scaled output", lambda: shown_set(scaled, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)]),
-                   timeout=120, step=0.5)
+        third = S.wait_for("a set for the scaled output",
+                           lambda: shown_set(scaled, [(WIDTH, HEIGHT), (HEIGHT, WIDTH)]), timeout=120, step=0.5)
         if keep:
             subprocess.run(["grim", os.path.join(keep, "program-on-three-outputs-mixed-scales.png")], env=s.env,
                            capture_output=True)
-        S.wait_for("the set before to be deleted", lambda: not any(os.path.exists(p) for p in second[1:]), 10)
+        S.wait_for("the set before to be deleted", lambda: old_files_gone(second, third), 10)
 
     # Each change of the outputs makes GDK tell the program, which reads the
     # outputs' real pixels and places again. What it binds for that stays
