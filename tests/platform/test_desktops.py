@@ -625,7 +625,7 @@ class DesktopTable(unittest.TestCase):
                             stderr=f, desktop_user=True)
         installed = os.path.join(s.folder, "selvary")
         self.assertEqual(first.wait(60), 0)
-        self.addCleanup(self.end_installed, installed)
+        self.addCleanup(self.end_installed, installed, log)
         S.wait_for("the first picture", lambda: os.path.exists(os.path.join(s.folder, "showing.txt")), 120, 0.5)
 
         def text():
@@ -778,16 +778,33 @@ class DesktopTable(unittest.TestCase):
         s.env.update(LOCALAPPDATA=s.folder.rsplit("/", 1)[0], GSETTINGS_BACKEND="keyfile")
         self.notices = os.path.join(s.root, "notices.jsonl")
         s.service([os.path.join(BUILD, "fake_notifications"), self.notices], desktop_user=desktop_user)
-        program = s.start([os.path.join(BUILD, "selvary")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          desktop_user=desktop_user)
+        log = os.path.join(s.root, "program.log")
+        with open(log, "wb") as out:
+            program = s.start([os.path.join(BUILD, "selvary")], stdout=subprocess.DEVNULL, stderr=out,
+                              desktop_user=desktop_user)
         installed = os.path.join(s.folder, "selvary")
         # The first start installs a copy in the data folder and starts that.
         self.assertEqual(program.wait(60), 0)
-        self.addCleanup(self.end_installed, installed)
+        self.program_log = log
+        self.addCleanup(self.end_installed, installed, log)
+
+    def wait_program(self, what, probe, timeout, step=0.2):
+        """wait_for, and what the program said when it gave up."""
+        try:
+            return S.wait_for(what, probe, timeout, step)
+        except TimeoutError as e:
+            with open(self.program_log, encoding="utf-8", errors="replace") as f:
+                raise AssertionError("%s; the program said:\n%s" % (e, f.read()[-6000:])) from None
 
     @staticmethod
-    def end_installed(installed):
-        for pid in S.running_from(installed):
+    def end_installed(installed, log):
+        pids = S.running_from(installed)
+        if not pids:
+            # Nothing here ends the program: what it said before it ended
+            # (a sanitizer's report among them) belongs in the test's output.
+            with open(log, encoding="utf-8", errors="replace") as f:
+                sys.stderr.write("the program ended on its own; it said:\n" + f.read()[-6000:])
+        for pid in pids:
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
@@ -818,13 +835,14 @@ class DesktopTable(unittest.TestCase):
         subprocess.run(["glib-compile-schemas", schemas], check=True)
         s.env.update(XDG_CURRENT_DESKTOP="Hyprland", XDG_DATA_DIRS=share)
         self.start_program()
-        [notice] = S.wait_for("the notice", self.notices_said, timeout=60)
+        [notice] = self.wait_program("the notice", self.notices_said, timeout=60)
         self.assertEqual(notice["summary"], "Selvary cannot change the wallpaper here")
         self.assertIn("Hyprland", notice["body"])
         self.assertIn(s.folder, notice["body"])
         # Once per run: the first picture that follows is not announced again.
-        S.wait_for("the first picture", lambda: [n for n in os.listdir(s.folder) if n.startswith("quote-")],
-                 timeout=90, step=0.5)
+        # Long enough for a first page that never answers to be loaded again.
+        self.wait_program("the first picture", lambda: [n for n in os.listdir(s.folder) if n.startswith("quote-")],
+                          timeout=240, step=0.5)
         time.sleep(1)
         self.assertEqual(len(self.notices_said()), 1)
 
@@ -834,7 +852,7 @@ class DesktopTable(unittest.TestCase):
         s.env.update(XDG_CURRENT_DESKTOP="KDE")
         record, _ = s.plasmashell(0)
         self.start_program()
-        [notice] = S.wait_for("the notice", self.notices_said, timeout=90, step=0.5)
+        [notice] = self.wait_program("the notice", self.notices_said, timeout=240, step=0.5)
         self.assertEqual(notice["summary"], "Selvary could not change the wallpaper")
         picture = [n for n in os.listdir(s.folder) if n.startswith("quote-")]
         self.assertEqual(len(picture), 1)
