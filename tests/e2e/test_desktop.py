@@ -219,10 +219,16 @@ class Desktop(S.Steps):
         showing = s.showing()
         pictures = s.pictures()
         opened = s.opened_links()
+        seen = len(self.trace.lines())
         self.start_installed()
         tray = s.tray(Desktop.pid)
         S.wait_for("the web process", lambda: S.web_processes(Desktop.pid), 20)
-        time.sleep(20)  # longer than a first render took
+        # The cycle decides as the page says it is ready: a render it asked
+        # for would begin on the page at once. Without one, the engine is let
+        # go a few seconds later.
+        S.wait_for("the page to be ready", lambda: "ready" in self.trace.lines()[seen:], RENDER_WAIT)
+        S.wait_for("the engine to be let go", lambda: not S.web_processes(Desktop.pid), RENDER_WAIT, 0.5)
+        self.assertEqual([line for line in self.trace.lines()[seen:] if line != "ready"], [])
         self.assertEqual(s.showing(), showing)
         self.assertEqual(s.pictures(), pictures)
         # The day's link comes from the page's daily pick, without drawing.
