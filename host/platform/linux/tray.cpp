@@ -41,6 +41,24 @@ void noFallbackOnWayland(AppIndicator* indicator) {
 #endif
 }
 
+// Workaround: when the indicator library falls back to a GtkStatusIcon (X11,
+// no tray host), it looks for its icon folder in the default icon theme's
+// search path and, when the folder is not there, reads on past the end of the
+// list until it meets a word that is not zero; with AddressSanitizer's heap
+// that ran into unmapped memory and ended the program. Found in the list, it
+// stops there. Can go when the library ends that search at the list's end.
+void iconPlaceInTheme(const std::string& iconPlace) {
+  if (iconPlace.empty() || !gdk_screen_get_default()) return;
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  gchar** path = nullptr;
+  gint count = 0;
+  gtk_icon_theme_get_search_path(theme, &path, &count);
+  bool there = false;
+  for (gint i = 0; i < count && !there; ++i) there = iconPlace == path[i];
+  g_strfreev(path);
+  if (!there) gtk_icon_theme_append_search_path(theme, iconPlace.c_str());
+}
+
 void onActivate(GtkMenuItem*, gpointer data) {
   auto* slot = static_cast<std::pair<Tray::Impl*, int>*>(data);
   slot->first->onClick(slot->second);
@@ -56,6 +74,7 @@ std::unique_ptr<Tray> Tray::create(const std::string& iconPlace, const std::stri
   impl->onClick = std::move(onClick);
   impl->slots.reserve(rows.size());  // the signal handlers keep pointers into it
 
+  iconPlaceInTheme(iconPlace);
   impl->indicator = app_indicator_new_with_path(kIndicatorId, kIconName,
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconPlace.c_str());
   app_indicator_set_title(impl->indicator, tooltip.c_str());
