@@ -32,6 +32,8 @@ struct FakeSystem {
   // Other spellings of a file's path: link -> the path it leads to.
   std::map<std::string, std::string> links;
   std::vector<std::string> copies, starts, autostarts, logged, notices;
+  // Times what an earlier start registered was taken away.
+  int removals = 0;
 
   std::string real(const std::string& p) const {
     auto it = links.find(p);
@@ -74,6 +76,7 @@ struct FakeSystem {
       return was;
     };
     o.registerAutostart = [this](const std::string& p) { autostarts.push_back(p); };
+    o.removeAutostart = [this] { ++removals; };
     o.log = [this](const std::string& t) { logged.push_back(t); };
     o.notice = [this](const std::string& t) { notices.push_back(t); };
     return o;
@@ -106,6 +109,7 @@ TEST(Settle, InstalledCopyGoesOnAndRegistersItself) {
     EXPECT_TRUE(sys.starts.empty());
     // The entry names the installed path as settle builds it, not the spelling it ran under.
     EXPECT_EQ(sys.autostarts, std::vector<std::string>{sys.installed()});
+    EXPECT_EQ(sys.removals, 0);
     EXPECT_FALSE(sys.relaunched) << "the guard must be cleared for what this process starts";
     EXPECT_TRUE(sys.logged.empty());
   }
@@ -162,6 +166,8 @@ TEST(Settle, DataFolderNotTheUsersAloneIsNeitherUsedNorRegistered) {
     EXPECT_TRUE(sys.copies.empty());
     EXPECT_TRUE(sys.starts.empty());
     EXPECT_TRUE(sys.autostarts.empty());
+    // An entry an earlier start wrote would name the planted file.
+    EXPECT_EQ(sys.removals, 1);
     ASSERT_EQ(sys.notices.size(), 1u);
     EXPECT_NE(sys.notices[0].find(sys.homeDistrust), std::string::npos) << sys.notices[0];
     EXPECT_EQ(sys.logged, sys.notices);
@@ -187,6 +193,7 @@ TEST(Settle, RunningPlaceIsRegisteredOnlyWhereNoOneElseMayReplaceIt) {
     if (!c.safe) sys.unsafePlaces[c.running] = "it is unsafe";
     EXPECT_TRUE(settle(sys.ops()));
     EXPECT_EQ(sys.autostarts, c.safe ? std::vector<std::string>{c.running} : std::vector<std::string>{});
+    EXPECT_EQ(sys.removals, c.safe ? 0 : 1);
     EXPECT_EQ(sys.notices.size(), c.safe ? 0u : 1u);
   }
 }
@@ -214,6 +221,7 @@ TEST(Settle, InstalledCopyBelowASharedFolderRunsButIsNotRegistered) {
     EXPECT_TRUE(settle(sys.ops()));
     EXPECT_TRUE(sys.starts.empty());
     EXPECT_TRUE(sys.autostarts.empty());
+    EXPECT_EQ(sys.removals, 1);  // an older version's entry named it
     ASSERT_EQ(sys.notices.size(), 1u);
     EXPECT_NE(sys.notices[0].find("/tmp is a shared (sticky) folder"), std::string::npos) << sys.notices[0];
     EXPECT_NE(sys.notices[0].find(sys.installed()), std::string::npos) << sys.notices[0];

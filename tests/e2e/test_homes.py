@@ -203,6 +203,11 @@ class DataFolderBelowTmp(unittest.TestCase):
 
     def test_the_installed_copy_runs_is_named_for_no_autostart_and_says_why_once(self):
         s = self.s
+        # What an older version wrote here, naming the copy below /tmp: it goes.
+        for entry in (s.autostart, s.menu_entry):
+            os.makedirs(os.path.dirname(entry), exist_ok=True)
+            with open(entry, "w", encoding="utf-8") as f:
+                f.write("[Desktop Entry]\nType=Application\nName=Selvary\nExec=\"%s\"\n" % s.installed)
         err = os.path.join(s.root, "stderr.txt")
         with open(err, "w") as f:
             self.assertEqual(s.start(self.download, cwd=s.root, stderr=f).wait(30), 0)

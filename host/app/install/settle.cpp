@@ -23,9 +23,17 @@ bool settle(const SettleOps& ops) {
     if (ops.notice) ops.notice(text);
   };
 
+  // What an earlier start (or an older version) named for the next login is
+  // taken away where this start would not name it: it could name a file that
+  // is someone else's by then, and the user is told it will not start.
+  auto unregister = [&ops] {
+    if (ops.removeAutostart) ops.removeAutostart();
+  };
+
   // Whatever is in a folder that someone else controls could be theirs: it
   // is neither replaced, nor started, nor named for the next login.
   if (std::string why = ops.folderDistrust(home); !why.empty()) {
+    unregister();
     warn("Selvary was not installed and will not start when you log in: the data folder " + why +
          ". It runs from " + (running.empty() ? std::string("where it is") : running) + " for now.");
     return true;
@@ -38,6 +46,7 @@ bool settle(const SettleOps& ops) {
   // itself may lie below /tmp.
   auto registerIfSafe = [&](const std::string& place) {
     if (std::string why = ops.pathDistrust(place); !why.empty()) {
+      unregister();
       warn("Selvary will not start when you log in: it runs from " + place + ", and " + why + ".");
       return;
     }

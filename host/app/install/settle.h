@@ -42,6 +42,9 @@ struct SettleOps {
   std::function<bool()> takeRelaunchGuard;
   // Makes the program at path start with the user's session.
   std::function<void(const std::string& path)> registerAutostart;
+  // Takes away what an earlier start (or version) registered for the session
+  // and the applications menu.
+  std::function<void()> removeAutostart;
   // Records why the program runs from somewhere else than its installed copy.
   std::function<void(const std::string& text)> log;
   // Tells the user why the program will not start with the session: a

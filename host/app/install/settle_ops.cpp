@@ -34,6 +34,7 @@ SettleOps platformSettleOps(const std::string& iconPlace) {
   ops.registerAutostart = [iconPlace](const std::string& path) {
     desktop::registerAutostart(path, iconPlace, launcherActions());
   };
+  ops.removeAutostart = [] { desktop::removeAutostart(); };
   ops.log = logFault;
   ops.notice = [](const std::string& text) { desktop::notify(kSettleNoticeSummary, text); };
   return ops;
