@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace selvary {
@@ -15,6 +16,26 @@ constexpr double kMinDiagonalMm = 9 * 25.4;
 constexpr double kMaxDiagonalMm = 110 * 25.4;
 
 }  // namespace
+
+std::optional<PhysicalSize> edidPanelSize(const unsigned char* block, std::size_t size) {
+  constexpr std::size_t kBlock = 128;
+  constexpr unsigned char kHeader[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+  if (!block || size < kBlock || !std::equal(std::begin(kHeader), std::end(kHeader), block)) return std::nullopt;
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < kBlock; ++i) sum += block[i];
+  if (sum % 256 != 0) return std::nullopt;
+  // The first descriptor is the preferred timing when its pixel clock is set;
+  // its image size is in whole millimetres, 12 bits a side.
+  const unsigned char* timing = block + 54;
+  if (timing[0] || timing[1]) {
+    int widthMm = timing[12] | ((timing[14] & 0xF0) << 4);
+    int heightMm = timing[13] | ((timing[14] & 0x0F) << 8);
+    if (widthMm > 0 && heightMm > 0) return PhysicalSize{double(widthMm), double(heightMm)};
+  }
+  // Centimetres; one of them 0 makes the other an aspect ratio.
+  if (block[21] && block[22]) return PhysicalSize{block[21] * 10.0, block[22] * 10.0};
+  return std::nullopt;
+}
 
 std::optional<PhysicalSize> plausibleSize(int width, int height, double widthMm, double heightMm) {
   if (width <= 0 || height <= 0 || !(widthMm > 0) || !(heightMm > 0)) return std::nullopt;

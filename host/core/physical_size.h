@@ -4,6 +4,7 @@
 // only when it fits the pixels.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "core/layout.h"
@@ -21,6 +22,13 @@ struct PhysicalSize {
 // square, a diagonal a monitor can have. nullopt otherwise.
 std::optional<PhysicalSize> plausibleSize(int width, int height, double widthMm, double heightMm);
 std::optional<PhysicalSize> plausibleSize(const Monitor& monitor);
+
+// The panel's size a monitor states in its EDID block (the block's first 128
+// bytes: its header and checksum checked), in millimetres as the panel stands
+// unturned: the preferred timing's image size, else the basic block's size in
+// centimetres. nullopt for a damaged block or one that states no size (an
+// aspect ratio alone); plausibleSize still judges what it gives.
+std::optional<PhysicalSize> edidPanelSize(const unsigned char* block, std::size_t size);
 
 // Millimetres a pixel of a screen of `width` pixels and this size.
 inline double pixelPitchMm(const PhysicalSize& size, int width) { return size.widthMm / width; }
