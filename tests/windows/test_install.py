@@ -56,7 +56,9 @@ class FirstStart(wine.Steps):
         self.assertEqual(ends(self, p, "the first start"), 0)
         self.assertTrue(os.path.isfile(self.prefix.installed), "no installed copy")
         self.assertTrue(filecmp.cmp(self.download, self.prefix.installed, shallow=False))
-        self.assertEqual(self.run_value(), '"%s"' % self.prefix.windows_path(self.prefix.installed))
+        # The copy writes it as it starts, after the first start has ended.
+        run = wine.wait_for("the copy to write the Run value", self.run_value, START_LIMIT)
+        self.assertEqual(run, '"%s"' % self.prefix.windows_path(self.prefix.installed))
         self.assertEqual(self.prefix.reg_type(wine.RUN_KEY, wine.RUN_VALUE), "REG_SZ")
         # The copy runs on, as far as the web view: it has no runtime here.
         type(self).copy = wine.wait_for("the installed copy to run", self.prefix.windows_processes, START_LIMIT)
