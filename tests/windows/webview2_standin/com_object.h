@@ -1,46 +1,19 @@
-// The IUnknown part of the stand-in's objects, and the lists of event
-// handlers the host subscribes.
+// The stand-in's objects take their IUnknown part from the host's own; here
+// the lists of event handlers the host subscribes.
 #pragma once
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
+#include "platform/windows/webview2/com_object.h"
 #include "platform/windows/webview2/com_ptr.h"
 #include "platform/windows/webview2/types.h"
 
 namespace standin {
 
+using selvary::webview2::ComObject;
 using selvary::webview2::ComPtr;
 using selvary::webview2::EventRegistrationToken;
-
-// An object of one interface; it deletes itself with its last reference.
-template <typename Interface>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == Interface::iid) {
-      *out = static_cast<Interface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~ComObject() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
 
 // Handlers of one event, in subscription order.
 template <typename Handler>

@@ -3,10 +3,10 @@
 // as long as anyone holds a reference.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <utility>
 
+#include "platform/windows/webview2/com_object.h"
 #include "platform/windows/webview2/com_ptr.h"
 
 namespace selvary::webview2 {
@@ -20,30 +20,13 @@ struct InvokeOf<HRESULT (STDMETHODCALLTYPE C::*)(Args...)> {
   using Function = std::function<HRESULT(Args...)>;
 
   template <typename Interface>
-  class Object final : public Interface {
+  class Object final : public ComObject<Interface> {
    public:
     explicit Object(Function fn) : fn_(std::move(fn)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-      if (!out) return E_POINTER;
-      if (riid == IID_IUnknown || riid == Interface::iid) {
-        *out = static_cast<Interface*>(this);
-        AddRef();
-        return S_OK;
-      }
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-      ULONG left = --refs_;
-      if (left == 0) delete this;
-      return left;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return fn_ ? fn_(args...) : S_OK; }
 
    private:
     Function fn_;
-    std::atomic<ULONG> refs_{1};
   };
 };
 

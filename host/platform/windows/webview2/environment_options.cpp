@@ -1,7 +1,6 @@
 #include "platform/windows/webview2/environment_options.h"
 
-#include <atomic>
-
+#include "platform/windows/webview2/com_object.h"
 #include "platform/windows/webview2/loader.h"
 #include "platform/windows/webview2/wide.h"
 
@@ -20,26 +19,9 @@ HRESULT keep(std::wstring& into, LPCWSTR value) {
   return S_OK;
 }
 
-class Options final : public ICoreWebView2EnvironmentOptions {
+class Options final : public ComObject<ICoreWebView2EnvironmentOptions> {
  public:
   explicit Options(std::wstring arguments) : arguments_(std::move(arguments)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == ICoreWebView2EnvironmentOptions::iid) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return give(arguments_, value); }
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override { return keep(arguments_, value); }
@@ -66,7 +48,6 @@ class Options final : public ICoreWebView2EnvironmentOptions {
   std::wstring language_;
   std::wstring targetVersion_ = kTargetBrowserVersion;
   BOOL singleSignOn_ = FALSE;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
