@@ -52,12 +52,14 @@ GtkWidget* textLabel(double scale, bool selectable) {
   return label;
 }
 
-// The picture decoded from JPEG bytes; nullptr when they give none.
-GdkPixbuf* decodeJpeg(const std::string& jpeg) {
-  if (jpeg.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+// A picture decoded from bytes of `type` (nullptr: whatever they are);
+// nullptr when they give none.
+GdkPixbuf* decodeBytes(const std::string& bytes, const char* type) {
+  if (bytes.empty()) return nullptr;
+  GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : gdk_pixbuf_loader_new();
+  if (!loader) return nullptr;
   GdkPixbuf* out = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(jpeg.data()), jpeg.size(), nullptr) &&
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
     out = gdk_pixbuf_loader_get_pixbuf(loader);
     if (out) g_object_ref(out);
@@ -67,6 +69,8 @@ GdkPixbuf* decodeJpeg(const std::string& jpeg) {
   g_object_unref(loader);
   return out;
 }
+
+GdkPixbuf* decodeJpeg(const std::string& jpeg) { return decodeBytes(jpeg, nullptr); }
 
 // The picture of the content. A file is read here, on the UI thread, only as
 // a regular file and never through a link: a FIFO or a device at its name
@@ -79,21 +83,7 @@ GdkPixbuf* decode(const WindowContent& c) {
 }
 
 // The listen code's PNG bytes decoded; nullptr when they give no picture.
-GdkPixbuf* decodePng(const std::string& png) {
-  if (png.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  if (!loader) return nullptr;
-  GdkPixbuf* out = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    out = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (out) g_object_ref(out);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
-  return out;
-}
+GdkPixbuf* decodePng(const std::string& png) { return decodeBytes(png, "png"); }
 
 }  // namespace
 
