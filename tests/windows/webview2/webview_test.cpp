@@ -388,8 +388,13 @@ TEST(Lifetime, MakingAViewRunsTheLoopButMakesNoSecondViewAndKeepsAQuit) {
 
 TEST(Lifetime, AViewLetGoWhileBusyCallsNothingMoreAndItsPageEnds) {
   Browser browser = Browser::fromEnvironment();
-  size_t pagesBefore = browser.pages().size();
   PageServer server(std::map<std::string, std::string>{{"/index.html", kLoadedPage}});
+  // This view's pages alone: an earlier test's page may still be closing.
+  auto ownPages = [&] {
+    size_t n = 0;
+    for (const auto& [id, url] : browser.pages()) n += url.rfind(server.origin(), 0) == 0;
+    return n;
+  };
   int calls = 0, evaluated = 0, loads = 0, gone = 0;
   bool loaded = false;
   auto view = WebView::create(testSettings());
@@ -404,7 +409,7 @@ TEST(Lifetime, AViewLetGoWhileBusyCallsNothingMoreAndItsPageEnds) {
   });
   view->navigate(server.origin() + "/index.html");
   ASSERT_TRUE(spinUntil([&] { return loaded; }));
-  EXPECT_EQ(browser.pages().size(), pagesBefore + 1);
+  EXPECT_EQ(ownPages(), 1u);
   view->onLoaded([&] { ++loads; });
   view->onProcessGone([&] { ++gone; });
 
@@ -419,7 +424,7 @@ TEST(Lifetime, AViewLetGoWhileBusyCallsNothingMoreAndItsPageEnds) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(loads, 0);
   EXPECT_EQ(gone, 0);
-  EXPECT_TRUE(spinUntil([&] { return browser.pages().size() == pagesBefore; }, 10000)) << "its page is closed";
+  EXPECT_TRUE(spinUntil([&] { return ownPages() == 0; }, 10000)) << "its page is closed";
 
   // The engine comes back for the next view as it did for the first.
   loaded = false;
