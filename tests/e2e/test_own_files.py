@@ -67,8 +67,17 @@ class Folder(unittest.TestCase):
         self.pid = S.wait_for("the installed copy", lambda: S.running_from(s.installed), 30)[0]
 
     def start_installed(self, **env):
-        self.pid = subprocess.Popen([self.s.installed], env=dict(self.s.env, **env), stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL).pid
+        # What the program says goes to a log a failed wait can show.
+        with open(os.path.join(self.s.root, "program.log"), "ab") as log:
+            self.pid = subprocess.Popen([self.s.installed], env=dict(self.s.env, **env), stdout=subprocess.DEVNULL,
+                                        stderr=log).pid
+
+    def said(self):
+        try:
+            with open(os.path.join(self.s.root, "program.log"), encoding="utf-8", errors="replace") as f:
+                return f.read()[-6000:]
+        except OSError:
+            return ""
 
     def first_wallpaper(self):
         """The state once the program has written it (a file of its own, not
@@ -120,8 +129,12 @@ class LeftOvers(Folder):
             out = s.run([s.installed, "--show-again"], timeout=30)
             self.assertEqual(out.returncode, 0, out.stderr)
             # The moment a new file of the program's appears.
-            S.wait_for("a new picture file", lambda: [n for n in os.listdir(s.data)
-                                                      if n not in before and OWN_NAME.fullmatch(n)], 60, 0.001)
+            try:
+                S.wait_for("a new picture file", lambda: [n for n in os.listdir(s.data)
+                                                          if n not in before and OWN_NAME.fullmatch(n)], 60, 0.001)
+            except TimeoutError as e:
+                raise AssertionError("%s; files: %s; the program said:\n%s"
+                                     % (e, sorted(os.listdir(s.data)), self.said())) from None
             os.kill(self.pid, signal.SIGTERM)
             self.assertEqual(S.wait_exit(self.pid, 20), 0)
             orphans = sorted(set(own_files(s.data)) - set(named(s)))
